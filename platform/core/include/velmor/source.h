@@ -1,0 +1,94 @@
+// The core library's internal channel interface.
+//
+// Anything that makes sound - a file decoder, a module player, a tempo stretcher over a
+// decoding channel, a CD reader, an extended-format decoder - is a `Source`. The core turns
+// a Source into a channel (one handle space, one set of BASS_Channel* functions), runs it on a
+// decoder thread into a ring buffer for playing channels, or lets callers pull it directly for
+// decoding channels.
+//
+// Used by the core's own decoders and by the fx, cd and ext libraries, which link against
+// the core. Not part of the engine's interface.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "velmor/platform.h"
+
+#define VP_INTERNAL __attribute__((visibility("default")))
+
+namespace velmor::platform {
+
+// Thread contract: a Source is used by one thread at a time. The core calls read/seek either
+// on its decoder thread (playing channels) or on the thread that pulls a decoding channel,
+// always under that channel's source lock; never from the real-time audio callback.
+// `positionOf` and `stalled` may be called from any thread and must be safe for that.
+class Source {
+public:
+    virtual ~Source() = default;
+
+    virtual uint32_t sampleRate() const = 0;
+    virtual uint32_t channelCount() const = 0;
+    virtual uint32_t channelType() const = 0;  // VP_CTYPE_*
+
+    // Reads up to `frames` interleaved float frames (nominal range -1..1) into `out`.
+    // Returns the frames read; 0 at the end; -1 on a read error (the channel ends).
+    virtual int64_t read(float *out, int64_t frames) = 0;
+
+    // Moves to `frame` of the source's own timeline. False when the position is invalid or
+    // the source cannot seek.
+    virtual bool seek(uint64_t frame) = 0;
+
+    // Length in frames of the source's own timeline, -1 when unknown.
+    virtual int64_t lengthFrames() const = 0;
+
+    // Tag data for BASS_StreamGetTags (VP_TAG_*), or nullptr when the source has none.
+    // The pointer stays valid while the source lives.
+    virtual const char *tags(uint32_t /*type*/) const { return nullptr; }
+
+    // Module sources accept module-form positions and report module lengths.
+    virtual bool isModule() const { return false; }
+
+    // The position, in frames of the source's own timeline, of the frame that came out of
+    // read() `framesSinceSeek` frames after the last successful seek to `seekTarget` (or
+    // after creation, with seekTarget 0). Plain decoders: seekTarget + framesSinceSeek.
+    // Tempo streams report the source position that produced that output frame.
+    virtual uint64_t positionOf(uint64_t seekTarget, uint64_t framesSinceSeek) const {
+        return seekTarget + framesSinceSeek;
+    }
+
+    // A network source waiting for data (the channel reports VP_ACTIVE_STALLED).
+    virtual bool stalled() const { return false; }
+
+    // Called when the channel's flags change (loop flag, module flags) so the source can
+    // follow them; optional.
+    virtual void setFlags(uint32_t /*flags*/) {}
+};
+
+// Creates a channel over `source` on the current device (or, with VP_STREAM_DECODE in
+// `flags`, a decoding channel on no device). Takes ownership of the source in every case.
+// Returns the handle, or 0 with the thread's error code set.
+VP_INTERNAL VpHandle createChannel(std::unique_ptr<Source> source, uint32_t flags);
+
+// Pulls up to `frames` float frames from a decoding channel, advancing its position.
+// Returns frames read, 0 at the end, -1 with the error code set for a handle that is not a
+// decoding channel. Safe to call from any thread except the real-time callback.
+VP_INTERNAL int64_t readDecodingChannel(VpHandle channel, float *out, int64_t frames);
+
+// True when `channel` is a live decoding channel.
+VP_INTERNAL bool isDecodingChannel(VpHandle channel);
+
+// Frees any channel (stream, module, or a channel made by createChannel). False for an
+// unknown handle.
+VP_INTERNAL bool freeChannel(VpHandle channel);
+
+// The Source behind a channel, for the library that created it (for instance BASS_FX_* calls
+// on a tempo stream). Null for an unknown handle. The pointer is valid until the channel is
+// freed; the caller must not keep it beyond the call that looked it up.
+VP_INTERNAL Source *channelSource(VpHandle channel);
+
+// Sets the calling thread's error code (BASS_ErrorGetCode); the other libraries report
+// through it too.
+VP_INTERNAL void setError(int32_t code);
+
+}  // namespace velmor::platform

@@ -1,0 +1,136 @@
+#include "fixtures.h"
+
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <fstream>
+#include <random>
+#include <stdexcept>
+
+namespace velmor::test {
+
+Audio sine(double hz, double seconds, int rate, int channels, double amplitude) {
+    Audio a{rate, channels, {}};
+    const auto frames = static_cast<int64_t>(std::llround(seconds * rate));
+    a.samples.resize(static_cast<size_t>(frames * channels));
+    for (int64_t f = 0; f < frames; ++f) {
+        const float v = static_cast<float>(amplitude * std::sin(2.0 * M_PI * hz * static_cast<double>(f) / rate));
+        for (int c = 0; c < channels; ++c) a.samples[static_cast<size_t>(f * channels + c)] = v;
+    }
+    return a;
+}
+
+Audio silence(double seconds, int rate, int channels) {
+    Audio a{rate, channels, {}};
+    a.samples.assign(static_cast<size_t>(std::llround(seconds * rate)) * static_cast<size_t>(channels), 0.0f);
+    return a;
+}
+
+Audio clicks(double bpm, double seconds, int rate, int channels) {
+    Audio a = silence(seconds, rate, channels);
+    std::mt19937 noise(1234);
+    std::uniform_real_distribution<float> dist(-1.0f, 1.0f);
+    const double period = 60.0 / bpm * rate;
+    const int burst = rate / 50;  // 20 ms
+    for (double start = 0; start < static_cast<double>(a.frames()); start += period) {
+        const auto s = static_cast<int64_t>(std::llround(start));
+        for (int i = 0; i < burst && s + i < a.frames(); ++i) {
+            const float v = 0.8f * dist(noise) * std::exp(-5.0f * static_cast<float>(i) / static_cast<float>(burst));
+            for (int c = 0; c < channels; ++c) a.samples[static_cast<size_t>((s + i) * channels + c)] = v;
+        }
+    }
+    return a;
+}
+
+static int sndfileFormat(FileFormat format) {
+    switch (format) {
+    case FileFormat::Wav16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+    case FileFormat::WavFloat: return SF_FORMAT_WAV | SF_FORMAT_FLOAT;
+    case FileFormat::Flac: return SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    case FileFormat::OggVorbis: return SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    case FileFormat::Mp3: return SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III;
+    case FileFormat::Aiff: return SF_FORMAT_AIFF | SF_FORMAT_PCM_16;
+    case FileFormat::WavImaAdpcm: return SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
+    case FileFormat::WavAlaw: return SF_FORMAT_WAV | SF_FORMAT_ALAW;
+    case FileFormat::WavUlaw: return SF_FORMAT_WAV | SF_FORMAT_ULAW;
+    }
+    return 0;
+}
+
+bool writeAudio(const std::filesystem::path &path, const Audio &audio, FileFormat format) {
+    SF_INFO info{};
+    info.samplerate = audio.rate;
+    info.channels = audio.channels;
+    info.format = sndfileFormat(format);
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    if (!file) return false;
+    if (format == FileFormat::Mp3) {
+        int mode = SF_BITRATE_MODE_CONSTANT;
+        sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
+    }
+    const sf_count_t written = sf_writef_float(file, audio.samples.data(), audio.frames());
+    sf_close(file);
+    return written == audio.frames();
+}
+
+Audio readAudio(const std::filesystem::path &path) {
+    SF_INFO info{};
+    SNDFILE *file = sf_open(path.c_str(), SFM_READ, &info);
+    if (!file) throw std::runtime_error("cannot read " + path.string());
+    Audio a{info.samplerate, info.channels, {}};
+    a.samples.resize(static_cast<size_t>(info.frames * info.channels));
+    const sf_count_t got = sf_readf_float(file, a.samples.data(), info.frames);
+    a.samples.resize(static_cast<size_t>(got * info.channels));
+    sf_close(file);
+    return a;
+}
+
+std::vector<uint8_t> tinyModule() {
+    // 31-sample ProTracker layout: title, 31 sample headers, song length, restart, order table,
+    // "M.K.", one pattern, then the sample data.
+    std::vector<uint8_t> m(20 + 31 * 30 + 2 + 128 + 4, 0);
+    const char title[] = "velmor test";
+    std::copy(title, title + sizeof(title) - 1, m.begin());
+    const int sampleWords = 16;  // 32-byte looped square wave
+    uint8_t *s0 = &m[20];
+    s0[22] = 0; s0[23] = sampleWords;       // length in words (big-endian)
+    s0[24] = 0;                             // finetune
+    s0[25] = 64;                            // volume
+    s0[26] = 0; s0[27] = 0;                 // loop start
+    s0[28] = 0; s0[29] = sampleWords;       // loop length
+    const size_t songInfo = 20 + 31 * 30;
+    m[songInfo] = 1;      // song length: one order
+    m[songInfo + 1] = 127;
+    m[songInfo + 2] = 0;  // order 0 -> pattern 0
+    m[songInfo + 130] = 'M'; m[songInfo + 131] = '.'; m[songInfo + 132] = 'K'; m[songInfo + 133] = '.';
+    // Pattern 0: 64 rows x 4 channels x 4 bytes; row 0 channel 0 plays sample 1 at period 428 (C-2).
+    std::vector<uint8_t> pattern(64 * 4 * 4, 0);
+    pattern[0] = 0x01; pattern[1] = 0xAC; pattern[2] = 0x10; pattern[3] = 0x00;
+    m.insert(m.end(), pattern.begin(), pattern.end());
+    for (int i = 0; i < sampleWords * 2; ++i) m.push_back(i < sampleWords ? 0x60 : 0xA0);
+    return m;
+}
+
+TempDir::TempDir() {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "velmor-test-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = tmpl;
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path_, ec);
+}
+
+void writeBytes(const std::filesystem::path &path, const std::vector<uint8_t> &bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char *>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::vector<uint8_t> readBytes(const std::filesystem::path &path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+}  // namespace velmor::test
