@@ -1,0 +1,106 @@
+#include "file_info.h"
+
+#include <cctype>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "genres.h"
+#include "mpeg_analyzer.h"
+
+namespace velmor::media {
+
+namespace {
+
+// Copies `count` bytes into `out` (which holds count + 1), terminates and drops trailing spaces.
+void copyField(char *out, const uint8_t *field, size_t count) {
+    std::memset(out, 0, count + 1);
+    std::memcpy(out, field, count);
+    size_t n = std::strlen(out);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(out[n - 1]))) out[--n] = '\0';
+}
+
+bool readAt(int fd, int64_t offset, uint8_t *out, size_t count) {
+    size_t done = 0;
+    while (done < count) {
+        const ssize_t got = ::pread(fd, out + done, count - done, offset + static_cast<int64_t>(done));
+        if (got <= 0) return false;
+        done += static_cast<size_t>(got);
+    }
+    return true;
+}
+
+}  // namespace
+
+CFileInfo::CFileInfo() { reset(); }
+
+void CFileInfo::reset() {
+    analysis = MpegAnalysis{};
+    tagKind = kTagNone;
+    trackText.clear();
+    genreNumberText.clear();
+    genreName.clear();
+    titleBuf[0] = artistBuf[0] = albumBuf[0] = yearBuf[0] = commentBuf[0] = '\0';
+}
+
+void CFileInfo::copyId3v1Texts(const uint8_t *block) {
+    copyField(titleBuf, block + 3, 30);
+    copyField(artistBuf, block + 33, 30);
+    copyField(albumBuf, block + 63, 30);
+    copyField(yearBuf, block + 93, 4);
+    copyField(commentBuf, block + 97, 30);
+    analysis.title = titleBuf;
+    analysis.artist = artistBuf;
+    analysis.album = albumBuf;
+    analysis.year = yearBuf;
+    analysis.comment = commentBuf;
+    analysis.genre = block[127];
+}
+
+void CFileInfo::parseId3v1(const uint8_t *block) {
+    copyId3v1Texts(block);
+    finishId3v1(block);
+}
+
+void CFileInfo::finishId3v1(const uint8_t *block) {
+    const bool withTrack = block[125] == 0 && block[126] != 0;
+    if (withTrack) {
+        trackText = std::to_string(block[126]);
+        tagKind = tagKind == kTagId3v2 ? kTagId3v2AndV11 : kTagId3v11;
+    } else {
+        tagKind = tagKind == kTagId3v2 ? kTagId3v2AndV1 : kTagId3v1;
+    }
+    const auto genre = static_cast<uint8_t>(analysis.genre & 0xFF);
+    genreNumberText = std::to_string(genre);
+    genreName = media::genreName(genre);
+}
+
+bool CFileInfo::analyzeFile(const std::string &path) {
+    analysis = MpegAnalysis{};
+    const MpegScanResult scan = analyzeMpegFile(path);
+    analysis = scan.analysis;
+    if (!scan.ok || (analysis.mpegVersion == -1 && analysis.frameCount == 0)) return false;
+    if (scan.id3v1) copyId3v1Texts(scan.id3v1->data());
+    readTagMarkers(path);
+    return true;
+}
+
+void CFileInfo::readTagMarkers(const std::string &path) {
+    tagKind = kTagNone;
+    trackText.clear();
+    genreNumberText.clear();
+    genreName.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return;
+    uint8_t head[3];
+    if (readAt(fd, 0, head, 3) && std::memcmp(head, "ID3", 3) == 0) tagKind = kTagId3v2;
+    struct stat st {};
+    uint8_t block[128];
+    if (::fstat(fd, &st) == 0 && st.st_size >= 128 && readAt(fd, st.st_size - 128, block, 128) &&
+        std::memcmp(block, "TAG", 3) == 0)
+        finishId3v1(block);
+    ::close(fd);
+}
+
+}  // namespace velmor::media
