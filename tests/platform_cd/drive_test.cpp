@@ -1,0 +1,79 @@
+// Virtual drives: the tray in memory, reading the image again on close, one stream at a time;
+// and the image list of the environment variable.
+#include <gtest/gtest.h>
+
+#include "cd_image.h"
+#include "drive_list.h"
+#include "fixtures.h"
+#include "virtual_drive.h"
+
+namespace velmor::platform::cd {
+namespace {
+
+using test::ImageDisc;
+
+TEST(VirtualDrive, DescriptionNamesTheImage) {
+    VirtualDrive drive("/some/where/tones.cue");
+    EXPECT_EQ(drive.description(), "Virtual CD drive (tones.cue)");
+}
+
+TEST(VirtualDrive, OpenTrayRemovesTheDiscAndClosingReadsTheImageAgain) {
+    test::TempDir dir;
+    ImageDisc disc;
+    disc.tracks = {test::tone(440, 20), test::tone(660, 20)};
+    const auto image = test::writeCueImage(dir.path(), "album", disc);
+    auto drive = std::make_shared<VirtualDrive>(image);
+
+    EXPECT_FALSE(drive->trayOpen());
+    std::shared_ptr<Disc> first = drive->disc();
+    ASSERT_TRUE(first);
+    EXPECT_EQ(first->toc().tracks.size(), 2u);
+
+    EXPECT_TRUE(drive->setTray(true));
+    EXPECT_TRUE(drive->trayOpen());
+    EXPECT_FALSE(drive->disc());
+    EXPECT_TRUE(first->removed());
+    EXPECT_TRUE(drive->setTray(true));  // opening an open tray is no error
+
+    disc.tracks.push_back(test::tone(880, 20));  // another disc goes in while the tray is open
+    test::writeCueImage(dir.path(), "album", disc);
+    EXPECT_TRUE(drive->setTray(false));
+    EXPECT_FALSE(drive->trayOpen());
+    std::shared_ptr<Disc> second = drive->disc();
+    ASSERT_TRUE(second);
+    EXPECT_EQ(second->toc().tracks.size(), 3u);
+}
+
+TEST(VirtualDrive, MissingImageIsAnEmptyDriveUntilItAppears) {
+    test::TempDir dir;
+    auto drive = std::make_shared<VirtualDrive>(dir / "later.cue");
+    EXPECT_FALSE(drive->trayOpen());
+    EXPECT_FALSE(drive->disc());
+
+    ImageDisc disc;
+    disc.tracks = {test::tone(440, 20)};
+    test::writeCueImage(dir.path(), "later", disc);
+    drive->setTray(true);
+    drive->setTray(false);
+    EXPECT_TRUE(drive->disc());
+}
+
+TEST(VirtualDrive, OneStreamAtATime) {
+    auto drive = std::make_shared<VirtualDrive>("/none.cue");
+    std::optional<StreamClaim> first = drive->claimStream();
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(drive->claimStream());
+    first.reset();
+    EXPECT_TRUE(drive->claimStream());
+}
+
+TEST(ImagePaths, SplitsOnSemicolonsAndSkipsEmptyEntries) {
+    using Paths = std::vector<std::string>;
+    EXPECT_EQ(imagePaths(nullptr), Paths{});
+    EXPECT_EQ(imagePaths(""), Paths{});
+    EXPECT_EQ(imagePaths("/a.cue"), Paths{"/a.cue"});
+    EXPECT_EQ(imagePaths(";/a.cue;;/b c.toc;"), (Paths{"/a.cue", "/b c.toc"}));
+}
+
+}  // namespace
+}  // namespace velmor::platform::cd

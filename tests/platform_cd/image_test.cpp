@@ -1,0 +1,145 @@
+// Images as discs: table of contents, catalogue number and CD-TEXT read from a cue/bin image,
+// and images that cannot stand for a disc.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "cd_image.h"
+#include "fixtures.h"
+#include "virtual_drive.h"
+
+namespace velmor::platform::cd {
+namespace {
+
+using test::ImageDisc;
+using test::TempDir;
+
+ImageDisc albumWithText() {
+    ImageDisc disc;
+    disc.catalogue = "0123456789012";
+    disc.title = "Practice Tones";
+    disc.performer = "Test Band";
+    disc.tracks = {test::tone(440, 75, "First"), test::tone(660, 40, "Second"), test::tone(880, 30, "")};
+    return disc;
+}
+
+TEST(CdImage, TableOfContentsFollowsTheCue) {
+    TempDir dir;
+    auto disc = openImage(test::writeCueImage(dir.path(), "album", albumWithText()));
+    ASSERT_TRUE(disc);
+    const TableOfContents &toc = disc->toc();
+    ASSERT_EQ(toc.tracks.size(), 3u);
+    EXPECT_EQ(toc.tracks[0].startSector, 0);
+    EXPECT_EQ(toc.tracks[1].startSector, 75);
+    EXPECT_EQ(toc.tracks[2].startSector, 115);
+    EXPECT_EQ(toc.tracks[0].sectors, 75u);
+    EXPECT_EQ(toc.tracks[1].sectors, 40u);
+    EXPECT_EQ(toc.tracks[2].sectors, 30u);
+    EXPECT_EQ(toc.leadOutSector, 145);
+    for (const TocTrack &track : toc.tracks) EXPECT_TRUE(track.audio);
+}
+
+TEST(CdImage, CatalogueNumberAndCdText) {
+    TempDir dir;
+    auto disc = openImage(test::writeCueImage(dir.path(), "album", albumWithText()));
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->catalogueNumber(), "0123456789012");
+    using namespace std::string_literals;
+    EXPECT_EQ(disc->cdText(),
+              "TITLE=Practice Tones\0PERFORMER=Test Band\0TITLE1=First\0TITLE2=Second\0"s);
+}
+
+TEST(CdImage, NoCatalogueNoTextGiveEmptyTexts) {
+    TempDir dir;
+    ImageDisc plain;
+    plain.tracks = {test::tone(440, 20)};
+    auto disc = openImage(test::writeCueImage(dir.path(), "plain", plain));
+    ASSERT_TRUE(disc);
+    EXPECT_EQ(disc->catalogueNumber(), "");
+    EXPECT_EQ(disc->cdText(), "");
+}
+
+TEST(CdImage, DataTrackIsMarked) {
+    TempDir dir;
+    ImageDisc mixed;
+    mixed.tracks = {test::tone(440, 20), test::dataTrack(20)};
+    auto disc = openImage(test::writeCueImage(dir.path(), "mixed", mixed));
+    ASSERT_TRUE(disc);
+    ASSERT_EQ(disc->toc().tracks.size(), 2u);
+    EXPECT_TRUE(disc->toc().tracks[0].audio);
+    EXPECT_FALSE(disc->toc().tracks[1].audio);
+}
+
+TEST(CdImage, TocImageReadsLikeTheCue) {
+    TempDir dir;
+    ImageDisc disc;
+    disc.tracks = {test::tone(440, 30), test::tone(660, 20)};
+    test::writeCueImage(dir.path(), "album", disc);
+    // libcdio resolves relative data file names of toc images against the working directory.
+    const std::string bin = (dir / "album.bin").string();
+    std::ofstream(dir / "album.toc") << "CD_DA\n"
+                                     << "TRACK AUDIO\nFILE \"" << bin << "\" 0 00:00:30\n"
+                                     << "TRACK AUDIO\nFILE \"" << bin << "\" 00:00:30 00:00:20\n";
+    auto opened = openImage(dir / "album.toc");
+    ASSERT_TRUE(opened);
+    ASSERT_EQ(opened->toc().tracks.size(), 2u);
+    EXPECT_EQ(opened->toc().tracks[1].startSector, 30);
+    EXPECT_EQ(opened->toc().leadOutSector, 50);
+}
+
+struct BadImage {
+    const char *name;
+    const char *cue;  // null: no file at all
+    bool writeBin;
+    bool lenient = false;  // libcdio makes a disc of it; that disc must still be consistent
+};
+
+const BadImage kBadImages[] = {
+    {"missing_file", nullptr, true},
+    {"empty_file", "", true},
+    {"garbage_text", "this is not a cue sheet\n\x01\x02\xff\n", true},
+    {"no_tracks", "FILE \"t.bin\" BINARY\n", true},
+    {"missing_bin", "FILE \"absent.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", false},
+    {"track_without_index", "FILE \"t.bin\" BINARY\n TRACK 01 AUDIO\n", true},
+    {"index_beyond_data", "FILE \"t.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n"
+                          " TRACK 02 AUDIO\n  INDEX 01 59:59:74\n", true},
+    {"indexes_out_of_order", "FILE \"t.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:20\n"
+                             " TRACK 02 AUDIO\n  INDEX 01 00:00:00\n", true},
+    {"bad_time", "FILE \"t.bin\" BINARY\n TRACK 01 AUDIO\n  INDEX 01 xx:yy:zz\n", true},
+    {"unterminated_quote", "FILE \"t.bin BINARY\n TRACK 01 AUDIO\n  INDEX 01 00:00:00\n", true, true},
+    {"track_number_huge", "FILE \"t.bin\" BINARY\n TRACK 4294967297 AUDIO\n  INDEX 01 00:00:00\n", true, true},
+};
+
+void PrintTo(const BadImage &bad, std::ostream *out) { *out << bad.name; }
+
+class BadImageTest : public testing::TestWithParam<BadImage> {};
+
+TEST_P(BadImageTest, IsNoDiscOrAConsistentOne) {
+    const BadImage &bad = GetParam();
+    TempDir dir;
+    if (bad.writeBin) {
+        const std::vector<uint8_t> silence(2352 * 20, 0);
+        test::writeBytes(dir / "t.bin", silence);
+    }
+    if (bad.cue != nullptr) std::ofstream(dir / "t.cue") << bad.cue;
+    auto disc = openImage(dir / "t.cue");
+    if (!bad.lenient) {
+        EXPECT_FALSE(disc);
+    } else if (disc) {
+        // Every track lies within the data, so reads stay inside the image.
+        for (const TocTrack &track : disc->toc().tracks)
+            EXPECT_LE(track.startSector + static_cast<int32_t>(track.sectors), disc->toc().leadOutSector);
+        EXPECT_LE(disc->toc().leadOutSector, 20);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BadImageTest, testing::ValuesIn(kBadImages),
+                         [](const auto &info) { return std::string(info.param.name); });
+
+TEST(CdImage, FolderIsNoImage) {
+    TempDir dir;
+    EXPECT_FALSE(openImage(dir.path()));
+}
+
+}  // namespace
+}  // namespace velmor::platform::cd

@@ -1,0 +1,91 @@
+// A track as a channel source: the samples come out exactly as stored, seeking lands on the
+// right frame, and a disc that leaves its drive ends the stream.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "cd_image.h"
+#include "fixtures.h"
+#include "track_source.h"
+#include "virtual_drive.h"
+
+namespace velmor::platform::cd {
+namespace {
+
+using test::ImageDisc;
+
+class TrackSourceTest : public testing::Test {
+protected:
+    void SetUp() override {
+        album_.tracks = {test::tone(440, 75), test::tone(660, 40), test::tone(880, 30)};
+        disc_ = openImage(test::writeCueImage(dir_.path(), "album", album_));
+        ASSERT_TRUE(disc_);
+    }
+
+    TrackSource sourceFor(size_t track) { return TrackSource(disc_, disc_->toc().tracks[track], StreamClaim()); }
+
+    // Reads the whole source in pieces of `chunk` frames, as 16-bit samples.
+    static std::vector<int16_t> readAll(TrackSource &source, int64_t chunk) {
+        std::vector<int16_t> samples;
+        std::vector<float> block(static_cast<size_t>(chunk) * 2);
+        for (;;) {
+            const int64_t frames = source.read(block.data(), chunk);
+            if (frames <= 0) break;
+            for (int64_t i = 0; i < frames * 2; ++i)
+                samples.push_back(static_cast<int16_t>(std::lrint(block[static_cast<size_t>(i)] * 32768.0f)));
+        }
+        return samples;
+    }
+
+    test::TempDir dir_;
+    ImageDisc album_;
+    std::shared_ptr<Disc> disc_;
+};
+
+TEST_F(TrackSourceTest, FormatAndLength) {
+    TrackSource source = sourceFor(1);
+    EXPECT_EQ(source.sampleRate(), 44100u);
+    EXPECT_EQ(source.channelCount(), 2u);
+    EXPECT_EQ(source.channelType(), static_cast<uint32_t>(VP_CTYPE_STREAM_CD));
+    EXPECT_EQ(source.lengthFrames(), 40 * 588);
+}
+
+TEST_F(TrackSourceTest, EveryTrackReadsBackExactlyWhateverTheChunkSize) {
+    for (size_t track = 0; track < album_.tracks.size(); ++track) {
+        for (int64_t chunk : {1, 587, 4096, 100000}) {
+            TrackSource source = sourceFor(track);
+            EXPECT_EQ(readAll(source, chunk), test::trackSamples(album_.tracks[track]))
+                << "track " << track << " chunk " << chunk;
+        }
+    }
+}
+
+TEST_F(TrackSourceTest, SeekLandsOnTheFrame) {
+    TrackSource source = sourceFor(2);
+    const std::vector<int16_t> expected = test::trackSamples(album_.tracks[2]);
+    for (uint64_t frame : {uint64_t{12345}, uint64_t{0}, uint64_t{588 * 29 + 1}}) {
+        ASSERT_TRUE(source.seek(frame));
+        const std::vector<int16_t> rest = readAll(source, 1000);
+        ASSERT_EQ(rest.size(), expected.size() - frame * 2);
+        EXPECT_TRUE(std::equal(rest.begin(), rest.end(), expected.begin() + static_cast<ptrdiff_t>(frame * 2)));
+    }
+    EXPECT_TRUE(source.seek(30 * 588));  // the end itself
+    float frame[2];
+    EXPECT_EQ(source.read(frame, 1), 0);
+    EXPECT_FALSE(source.seek(30 * 588 + 1));
+}
+
+TEST_F(TrackSourceTest, RemovedDiscEndsTheStreamWithAnError) {
+    TrackSource source = sourceFor(0);
+    std::vector<float> block(2 * 588);
+    ASSERT_EQ(source.read(block.data(), 588), 588);
+    disc_->markRemoved();
+    std::vector<float> rest(2 * 75 * 588);
+    int64_t frames = source.read(rest.data(), 75 * 588);
+    // What was already buffered may still come out; the next read from the disc fails.
+    if (frames > 0) frames = source.read(rest.data(), 75 * 588);
+    EXPECT_EQ(frames, -1);
+}
+
+}  // namespace
+}  // namespace velmor::platform::cd
