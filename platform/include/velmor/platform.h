@@ -113,6 +113,8 @@ enum {
     VP_CTYPE_STREAM_MP1 = 0x10003,
     VP_CTYPE_STREAM_MP2 = 0x10004,
     VP_CTYPE_STREAM_MP3 = 0x10005,
+    VP_CTYPE_STREAM_AIFF = 0x10006,    /* AIFF / AIFF-C (our own type) */
+    VP_CTYPE_STREAM_FLAC = 0x10900,    /* FLAC (our own type) */
     VP_CTYPE_STREAM_CD = 0x10200,
     VP_CTYPE_STREAM_WMA = 0x10300,
     VP_CTYPE_STREAM_EXT = 0x10400,     /* other formats of the ext library */

@@ -1,0 +1,53 @@
+#include "riff_format.h"
+
+#include <cstring>
+
+namespace velmor::platform {
+
+namespace {
+
+constexpr uint16_t kExtensible = 0xFFFE;
+constexpr uint64_t kFirstChunk = 12;  // after "RIFF", size, "WAVE"
+constexpr int kMaxChunks = 64;        // a real file has its "fmt " among the first few
+
+uint32_t le32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
+uint16_t le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+}  // namespace
+
+std::optional<uint16_t> riffFormatTag(const ByteSource &bytes) {
+    uint64_t at = kFirstChunk;
+    for (int i = 0; i < kMaxChunks; ++i) {
+        uint8_t header[8];
+        if (!bytes.readAt(at, header, sizeof header)) return std::nullopt;
+        const uint32_t size = le32(header + 4);
+        if (std::memcmp(header, "fmt ", 4) == 0) {
+            uint8_t format[26];
+            if (size < 2 || !bytes.readAt(at + 8, format, size >= sizeof format ? sizeof format : 2)) return std::nullopt;
+            const uint16_t tag = le16(format);
+            // The extensible form names its codec in the first two bytes of the sub-format GUID.
+            if (tag == kExtensible && size >= sizeof format) return le16(format + 24);
+            return tag;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return std::nullopt;
+}
+
+bool isDecodableWaveFormat(uint16_t tag) {
+    switch (tag) {
+    case 0x0001:  // PCM
+    case 0x0002:  // MS ADPCM
+    case 0x0003:  // IEEE float
+    case 0x0006:  // A-law
+    case 0x0007:  // u-law
+    case 0x0011:  // IMA ADPCM
+    case 0x0031:  // GSM 6.10
+    case 0x0040:  // G.721 ADPCM
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace velmor::platform
