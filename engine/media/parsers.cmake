@@ -7,6 +7,13 @@ set(VELMOR_MEDIA_PARSER_SOURCES
   mpeg_analyzer.cpp
   genres.cpp
   file_info.cpp
+  user_prompt.cpp
+  byte_source.cpp
+  riff_chunks.cpp
+  wave_open.cpp
+  wave_format_names.cpp
+  number_separators.cpp
+  sound.cpp
 )
 if(NOT TARGET velmor_media_parsers)
   list(TRANSFORM VELMOR_MEDIA_PARSER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
