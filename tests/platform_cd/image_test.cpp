@@ -2,6 +2,7 @@
 // and images that cannot stand for a disc.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "cd_image.h"
@@ -75,16 +76,20 @@ TEST(CdImage, TocImageReadsLikeTheCue) {
     ImageDisc disc;
     disc.tracks = {test::tone(440, 30), test::tone(660, 20)};
     test::writeCueImage(dir.path(), "album", disc);
-    // libcdio resolves relative data file names of toc images against the working directory.
-    const std::string bin = (dir / "album.bin").string();
+    // The data file is named relative to the toc, whatever the working directory is.
     std::ofstream(dir / "album.toc") << "CD_DA\n"
-                                     << "TRACK AUDIO\nFILE \"" << bin << "\" 0 00:00:30\n"
-                                     << "TRACK AUDIO\nFILE \"" << bin << "\" 00:00:30 00:00:20\n";
+                                        "// FILE \"elsewhere.bin\" is only a comment\n"
+                                        "TRACK AUDIO\nFILE \"album.bin\" 0 00:00:30\n"
+                                        "TRACK AUDIO\nAUDIOFILE \"album.bin\" 00:00:30 00:00:20\n";
     auto opened = openImage(dir / "album.toc");
     ASSERT_TRUE(opened);
     ASSERT_EQ(opened->toc().tracks.size(), 2u);
     EXPECT_EQ(opened->toc().tracks[1].startSector, 30);
     EXPECT_EQ(opened->toc().leadOutSector, 50);
+    std::vector<int16_t> sector(2352 / 2);
+    ASSERT_TRUE(opened->readAudio(30, 1, sector.data()));
+    const std::vector<int16_t> second = test::trackSamples(disc.tracks[1]);
+    EXPECT_TRUE(std::equal(sector.begin(), sector.end(), second.begin()));
 }
 
 struct BadImage {

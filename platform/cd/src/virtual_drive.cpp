@@ -1,12 +1,15 @@
 #include "virtual_drive.h"
 
 #include <cdio/cdio.h>
+#include <fcntl.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
 #include <system_error>
 
 #include "cdio_quiet.h"
+#include "toc_file.h"
 
 namespace velmor::platform::cd {
 
@@ -19,13 +22,29 @@ bool isTocImage(const std::filesystem::path &image) {
     return extension == ".toc";
 }
 
+// libcdio takes a toc by path and wants the ".toc" extension, so the rewritten text goes to a
+// private temporary file that is removed once libcdio has parsed it.
+CdIo_t *openTocImage(const std::filesystem::path &image) {
+    const std::optional<std::string> text = readTocWithAbsoluteDataFiles(image);
+    if (!text) return nullptr;
+    std::error_code error;
+    std::string name = (std::filesystem::temp_directory_path(error) / "velmor-cd-XXXXXX.toc").string();
+    const int fd = mkostemps(name.data(), 4, O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    const bool written = write(fd, text->data(), text->size()) == static_cast<ssize_t>(text->size());
+    close(fd);
+    CdIo_t *cdio = written ? cdio_open_cdrdao(name.c_str()) : nullptr;
+    unlink(name.c_str());
+    return cdio;
+}
+
 }  // namespace
 
 std::shared_ptr<Disc> openImage(const std::filesystem::path &image) {
     silenceCdioLog();
     std::error_code error;
     if (!std::filesystem::is_regular_file(image, error)) return nullptr;
-    CdIo_t *cdio = isTocImage(image) ? cdio_open_cdrdao(image.c_str()) : cdio_open_cue(image.c_str());
+    CdIo_t *cdio = isTocImage(image) ? openTocImage(image) : cdio_open_cue(image.c_str());
     return Disc::open(cdio, Disc::Reading::Direct);
 }
 
