@@ -3,6 +3,8 @@
 #include <cdio/cdio.h>
 
 #include <cstdlib>
+#include <filesystem>
+#include <set>
 
 #include "cdio_quiet.h"
 #include "physical_drive.h"
@@ -12,11 +14,19 @@ namespace velmor::platform::cd {
 
 namespace {
 
+// The system's drives, each once: libcdio may name one drive by several links (/dev/cdrom,
+// /dev/sr0).
 std::vector<std::string> systemDevices() {
     std::vector<std::string> devices;
+    std::set<std::filesystem::path> seen;
     char **list = cdio_get_devices(DRIVER_DEVICE);
     if (list == nullptr) return devices;
-    for (char **device = list; *device != nullptr; ++device) devices.emplace_back(*device);
+    for (char **device = list; *device != nullptr; ++device) {
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::canonical(*device, error);
+        if (error) target = *device;
+        if (seen.insert(target).second) devices.emplace_back(*device);
+    }
     cdio_free_device_list(list);
     return devices;
 }
