@@ -3,6 +3,7 @@
 #include <sndfile.h>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <random>
@@ -69,7 +70,15 @@ bool writeAudio(const std::filesystem::path &path, const Audio &audio, FileForma
         int mode = SF_BITRATE_MODE_CONSTANT;
         sf_command(file, SFC_SET_BITRATE_MODE, &mode, sizeof(mode));
     }
-    const sf_count_t written = sf_writef_float(file, audio.samples.data(), audio.frames());
+    // In blocks: libsndfile's Vorbis writer crashes on very large single writes.
+    constexpr sf_count_t kBlock = 8192;
+    sf_count_t written = 0;
+    while (written < audio.frames()) {
+        const sf_count_t block = std::min(kBlock, audio.frames() - written);
+        const sf_count_t done = sf_writef_float(file, audio.samples.data() + written * audio.channels, block);
+        if (done != block) break;
+        written += done;
+    }
     sf_close(file);
     return written == audio.frames();
 }

@@ -72,9 +72,26 @@ int64_t ByteSource::read(void *out, size_t bytes) {
     const uint64_t left = size_ - std::min(position_, size_);
     const size_t wanted = static_cast<size_t>(std::min<uint64_t>(bytes, left));
     if (wanted == 0) return 0;
-    if (!readAt(position_, out, wanted)) return -1;
+    if (!(memory_ ? readAt(position_, out, wanted) : readFileBuffered(out, wanted))) return -1;
     position_ += wanted;
     return static_cast<int64_t>(wanted);
+}
+
+bool ByteSource::readFileBuffered(void *out, size_t bytes) {
+    constexpr size_t kReadAhead = 64 * 1024;
+    if (bytes >= kReadAhead) return readAt(position_, out, bytes);
+    const uint64_t end = readAheadStart_ + readAhead_.size();
+    if (position_ < readAheadStart_ || position_ + bytes > end) {
+        const size_t fill = static_cast<size_t>(std::min<uint64_t>(kReadAhead, size_ - position_));
+        readAhead_.resize(fill);
+        if (!readAt(position_, readAhead_.data(), fill)) {
+            readAhead_.clear();
+            return false;
+        }
+        readAheadStart_ = position_;
+    }
+    std::memcpy(out, readAhead_.data() + (position_ - readAheadStart_), bytes);
+    return true;
 }
 
 int64_t ByteSource::seek(int64_t offset, int whence) {

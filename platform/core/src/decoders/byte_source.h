@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "decoders.h"
 
@@ -37,12 +38,17 @@ public:
 
 private:
     ByteSource() = default;
+    // Serves a sequential read of a file from readAhead_, refilling it as needed: decoders
+    // ask for a few hundred bytes at a time, which would otherwise be a system call each.
+    bool readFileBuffered(void *out, size_t bytes);
 
     const uint8_t *memory_ = nullptr;
     int fd_ = -1;
     uint64_t start_ = 0;  // offset of the window in the file
     uint64_t size_ = 0;
     uint64_t position_ = 0;
+    std::vector<uint8_t> readAhead_;  // file bytes [readAheadStart_, + readAhead_.size())
+    uint64_t readAheadStart_ = 0;
 };
 
 }  // namespace velmor::platform
