@@ -259,6 +259,11 @@ VP_EXPORT uint32_t BASS_RecordGetInput(int32_t input);             /* all ones o
 VP_EXPORT VpBool BASS_RecordSetInput(int32_t input, uint32_t setting);
 VP_EXPORT VpHandle BASS_RecordStart(uint32_t freq, uint32_t chans, uint32_t flags, VpRecordProc *proc, void *user);
 
+/* ---- extensions of this platform (not part of the engine's bound names) ---- */
+/* Number of live channels of every kind (streams, modules, decoding and tempo channels);
+ * for tests and leak checks. */
+VP_EXPORT uint32_t VP_GetChannelCount(void);
+
 /* ======================= fx ======================= */
 /* flag 0x10000: free the source together with the tempo stream */
 enum { VP_FX_FREESOURCE = 0x10000 };

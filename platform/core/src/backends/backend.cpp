@@ -1,0 +1,15 @@
+#include "backends/backend.h"
+
+namespace velmor::platform {
+
+const BackendOps &backendFor(BackendKind kind) {
+    switch (kind) {
+    case BackendKind::Wav: return clockedWavOps;
+    case BackendKind::PortAudio: return portAudioOps;
+    case BackendKind::NoSound:
+    case BackendKind::Null: break;
+    }
+    return clockedNullOps;
+}
+
+}  // namespace velmor::platform

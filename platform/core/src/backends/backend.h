@@ -1,0 +1,69 @@
+// Device back ends behind one operations table: virtual WAV, null (also the "no sound" device)
+// and PortAudio. The device layer validates device numbers and formats; a back end only opens
+// what it is given and reports failures through `error`.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmor::platform {
+
+enum class BackendKind { NoSound, Null, Wav, PortAudio };
+
+// One entry of the device list, as enumerated.
+struct DeviceEntry {
+    BackendKind kind = BackendKind::NoSound;
+    std::string description;
+    std::string path;     // WAV file of a virtual WAV output
+    int paIndex = -1;     // PortAudio device index
+};
+
+// The render function is the real-time callback: it fills `frames` interleaved stereo float
+// frames and never blocks, allocates or does I/O.
+using RenderFn = void (*)(void *context, float *out, uint32_t frames);
+
+struct OutputFormat {
+    uint32_t rate = 44100;
+    uint32_t blockFrames = 441;  // frames per render call
+};
+
+struct OutputTiming {
+    uint32_t minBufferMs = 0;  // smallest buffer the output works with
+    uint32_t latencyMs = 0;    // from render to the listener
+};
+
+// An open output; each back end derives its own.
+struct BackendStream {
+    virtual ~BackendStream() = default;
+};
+
+struct BackendOps {
+    // Opens a stopped stereo float output; null with `*error` set (VP_ERROR_*) on failure.
+    BackendStream *(*open)(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
+                           void *context, int32_t *error);
+    bool (*start)(BackendStream *stream);
+    // Returns once no render call is running and none will start until the next start.
+    bool (*stop)(BackendStream *stream);
+    // Stops, flushes and releases everything.
+    void (*close)(BackendStream *stream);
+    OutputTiming (*timing)(BackendStream *stream);
+};
+
+const BackendOps &backendFor(BackendKind kind);
+
+// Back end tables, one per file.
+extern const BackendOps clockedNullOps;  // no sound / null: renders on a clock, discards
+extern const BackendOps clockedWavOps;   // renders on a clock, writes 16-bit stereo WAV
+extern const BackendOps portAudioOps;
+
+// PortAudio output devices, default device first. Initialises PortAudio quietly on first use.
+struct PortAudioDevice {
+    int index;
+    std::string name;
+};
+std::vector<PortAudioDevice> portAudioOutputs();
+// Ends PortAudio once every stream is closed (library unload).
+void shutdownPortAudio();
+
+}  // namespace velmor::platform

@@ -1,0 +1,121 @@
+// Virtual outputs: a thread renders one block each time a block's worth of real time has
+// passed, then hands it to a sink (nothing, or a WAV file). The render call is the device's
+// real-time callback; the sink's file I/O happens on the same thread but outside it.
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "backends/backend.h"
+#include "backends/wav_writer.h"
+#include "velmor/platform.h"
+
+namespace velmor::platform {
+
+namespace {
+
+struct ClockedStream final : BackendStream {
+    // Fixed at open.
+    RenderFn render = nullptr;
+    void *context = nullptr;
+    OutputFormat format;
+    bool writesWav = false;
+    WavWriter wav;  // used by the clock thread only (and by close once it has ended)
+    std::vector<float> block;
+    std::thread thread;
+
+    // Guarded by `mutex`.
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool running = false;
+    bool rendering = false;
+    bool quit = false;
+};
+
+using Clock = std::chrono::steady_clock;
+
+void clockLoop(ClockedStream *s) {
+    const auto period = std::chrono::duration_cast<Clock::duration>(
+        std::chrono::duration<double>(static_cast<double>(s->format.blockFrames) / s->format.rate));
+    std::unique_lock lock(s->mutex);
+    while (!s->quit) {
+        s->changed.wait(lock, [s] { return s->running || s->quit; });
+        auto due = Clock::now();
+        while (s->running && !s->quit) {
+            s->rendering = true;
+            lock.unlock();
+            s->render(s->context, s->block.data(), s->format.blockFrames);
+            if (s->writesWav) s->wav.write(s->block.data(), s->format.blockFrames);
+            lock.lock();
+            s->rendering = false;
+            s->changed.notify_all();
+            due += period;
+            const auto now = Clock::now();
+            if (now - due > std::chrono::seconds(1)) due = now;  // far behind: resynchronise
+            s->changed.wait_until(lock, due, [s] { return !s->running || s->quit; });
+        }
+    }
+}
+
+BackendStream *openClocked(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
+                           void *context, int32_t *error) {
+    auto s = std::make_unique<ClockedStream>();
+    s->render = render;
+    s->context = context;
+    s->format = format;
+    s->block.assign(static_cast<size_t>(format.blockFrames) * 2, 0.0f);
+    if (entry.kind == BackendKind::Wav) {
+        s->writesWav = true;
+        if (!s->wav.open(entry.path, format.rate)) {
+            *error = VP_ERROR_CREATE;
+            return nullptr;
+        }
+    }
+    s->thread = std::thread(clockLoop, s.get());
+    return s.release();
+}
+
+bool startClocked(BackendStream *stream) {
+    auto *s = static_cast<ClockedStream *>(stream);
+    std::lock_guard lock(s->mutex);
+    s->running = true;
+    s->changed.notify_all();
+    return true;
+}
+
+bool stopClocked(BackendStream *stream) {
+    auto *s = static_cast<ClockedStream *>(stream);
+    std::unique_lock lock(s->mutex);
+    s->running = false;
+    s->changed.notify_all();
+    s->changed.wait(lock, [s] { return !s->rendering; });
+    return true;
+}
+
+void closeClocked(BackendStream *stream) {
+    auto *s = static_cast<ClockedStream *>(stream);
+    {
+        std::lock_guard lock(s->mutex);
+        s->running = false;
+        s->quit = true;
+        s->changed.notify_all();
+    }
+    s->thread.join();
+    s->wav.close();
+    delete s;
+}
+
+OutputTiming timingClocked(BackendStream *stream) {
+    auto *s = static_cast<ClockedStream *>(stream);
+    const uint32_t blockMs = (s->format.blockFrames * 1000 + s->format.rate - 1) / s->format.rate;
+    return {blockMs, blockMs};
+}
+
+}  // namespace
+
+const BackendOps clockedNullOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked};
+const BackendOps clockedWavOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked};
+
+}  // namespace velmor::platform

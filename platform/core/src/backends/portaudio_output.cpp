@@ -1,0 +1,134 @@
+// Real output devices through PortAudio (ALSA, PulseAudio and JACK behind it).
+#include <alsa/asoundlib.h>
+#include <portaudio.h>
+
+#include <cmath>
+#include <memory>
+#include <mutex>
+
+#include "backends/backend.h"
+#include "velmor/platform.h"
+
+namespace velmor::platform {
+
+namespace {
+
+// ALSA prints probing failures of absent cards to stderr; device enumeration stays quiet.
+void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
+
+// PortAudio stays initialised from its first use until the library is unloaded.
+std::mutex sessionMutex;  // guards the two flags
+bool sessionTried = false;
+bool sessionOk = false;
+
+bool portAudioReady() {
+    std::lock_guard lock(sessionMutex);
+    if (!sessionTried) {
+        sessionTried = true;
+        snd_lib_error_set_handler(quietAlsa);
+        sessionOk = Pa_Initialize() == paNoError;
+    }
+    return sessionOk;
+}
+
+struct PortAudioStream final : BackendStream {
+    PaStream *stream = nullptr;
+    RenderFn render = nullptr;
+    void *context = nullptr;
+    OutputFormat format;
+    double lowLatency = 0;
+};
+
+int paCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
+               PaStreamCallbackFlags, void *user) {
+    auto *s = static_cast<PortAudioStream *>(user);
+    s->render(s->context, static_cast<float *>(output), static_cast<uint32_t>(frames));
+    return paContinue;
+}
+
+BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
+                      void *context, int32_t *error) {
+    if (!portAudioReady()) {
+        *error = VP_ERROR_DRIVER;
+        return nullptr;
+    }
+    const PaDeviceInfo *info = Pa_GetDeviceInfo(entry.paIndex);
+    if (!info || info->maxOutputChannels < 2) {
+        *error = VP_ERROR_DEVICE;
+        return nullptr;
+    }
+    auto s = std::make_unique<PortAudioStream>();
+    s->render = render;
+    s->context = context;
+    s->format = format;
+    s->lowLatency = info->defaultLowOutputLatency;
+    PaStreamParameters out{};
+    out.device = entry.paIndex;
+    out.channelCount = 2;
+    out.sampleFormat = paFloat32;
+    out.suggestedLatency = info->defaultLowOutputLatency;
+    const PaError err = Pa_OpenStream(&s->stream, nullptr, &out, format.rate, format.blockFrames,
+                                      paClipOff, paCallback, s.get());
+    if (err != paNoError) {
+        *error = err == paInvalidSampleRate ? VP_ERROR_FORMAT : VP_ERROR_DRIVER;
+        return nullptr;
+    }
+    return s.release();
+}
+
+bool startPa(BackendStream *stream) {
+    auto *s = static_cast<PortAudioStream *>(stream);
+    if (Pa_IsStreamActive(s->stream) == 1) return true;
+    return Pa_StartStream(s->stream) == paNoError;
+}
+
+bool stopPa(BackendStream *stream) {
+    auto *s = static_cast<PortAudioStream *>(stream);
+    if (Pa_IsStreamStopped(s->stream) == 1) return true;
+    return Pa_StopStream(s->stream) == paNoError;
+}
+
+void closePa(BackendStream *stream) {
+    auto *s = static_cast<PortAudioStream *>(stream);
+    Pa_CloseStream(s->stream);
+    delete s;
+}
+
+uint32_t toMs(double seconds) { return static_cast<uint32_t>(std::ceil(seconds * 1000.0)); }
+
+OutputTiming timingPa(BackendStream *stream) {
+    auto *s = static_cast<PortAudioStream *>(stream);
+    const PaStreamInfo *info = Pa_GetStreamInfo(s->stream);
+    const double block = static_cast<double>(s->format.blockFrames) / s->format.rate;
+    OutputTiming t;
+    t.minBufferMs = toMs(s->lowLatency);
+    t.latencyMs = toMs((info ? info->outputLatency : s->lowLatency) + block);
+    return t;
+}
+
+}  // namespace
+
+std::vector<PortAudioDevice> portAudioOutputs() {
+    std::vector<PortAudioDevice> list;
+    if (!portAudioReady()) return list;
+    const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
+    const int count = Pa_GetDeviceCount();
+    auto add = [&list](int index) {
+        const PaDeviceInfo *info = Pa_GetDeviceInfo(index);
+        if (info && info->maxOutputChannels >= 2) list.push_back({index, info->name ? info->name : ""});
+    };
+    if (def != paNoDevice) add(def);
+    for (int i = 0; i < count; ++i)
+        if (i != def) add(i);
+    return list;
+}
+
+void shutdownPortAudio() {
+    std::lock_guard lock(sessionMutex);
+    if (sessionOk) Pa_Terminate();
+    sessionOk = false;
+}
+
+const BackendOps portAudioOps = {openPa, startPa, stopPa, closePa, timingPa};
+
+}  // namespace velmor::platform

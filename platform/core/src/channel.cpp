@@ -1,0 +1,205 @@
+#include "channel.h"
+
+#include <algorithm>
+
+#include "config.h"
+#include "device.h"
+#include "runtime.h"
+
+namespace velmor::platform {
+
+namespace {
+
+constexpr uint32_t kChangeableFlags = VP_SAMPLE_LOOP | VP_MUSIC_POSRESET | VP_MUSIC_STOPBACK | VP_MUSIC_RAMP;
+constexpr int64_t kReadChunk = 2048;  // frames per source read
+
+uint64_t ringFrames(uint32_t rate) {
+    // Decoding runs ahead by the buffer length; room for twice that covers fast rates.
+    const uint64_t ms = std::max<uint32_t>(config().bufferMs.load(), 100);
+    return rate * ms / 1000 * 2;
+}
+
+}  // namespace
+
+Channel::Channel(VpHandle handle, std::unique_ptr<Source> source, uint32_t flags, std::shared_ptr<Device> device)
+    : handle_(handle),
+      source_(std::move(source)),
+      device_(std::move(device)),
+      rate_(source_->sampleRate()),
+      channels_(std::max<uint32_t>(1, source_->channelCount())),
+      type_(source_->channelType()),
+      flags_(flags),
+      scratch_(static_cast<size_t>(kReadChunk) * channels_),
+      a_(channels_),
+      b_(channels_),
+      out_(channels_),
+      attributes_(static_cast<float>(rate_)),
+      history_(channels_) {
+    if (device_) ring_ = std::make_unique<FrameRing>(channels_, ringFrames(rate_));
+    mixValues_.freq = static_cast<float>(rate_);
+}
+
+Channel::~Channel() {
+    if (device_) device_->mixer().detach(this);
+}
+
+uint64_t Channel::clock() const { return device_ ? device_->mixer().clock() : 0; }
+
+PlayState Channel::takeOver() {
+    const PlayState previous = state_.exchange(PlayState::Stopped);
+    if (device_) device_->mixer().waitQuiescent();
+    return previous;
+}
+
+int32_t Channel::play(bool restart) {
+    if (decoding()) return VP_ERROR_DECODE;
+    std::lock_guard control(controlMutex_);
+    if (restart || ended_.load()) {
+        takeOver();
+        std::lock_guard lock(sourceMutex_);
+        if (!source_->seek(0)) return VP_ERROR_POSITION;
+        resetConsumer();
+        seekTarget_.store(0);
+        played_.store(0);
+    }
+    {
+        std::lock_guard lock(sourceMutex_);
+        fillLocked();
+    }
+    ended_.store(false);
+    state_.store(PlayState::Playing);
+    runtime().wakeDecoder();
+    return VP_OK;
+}
+
+int32_t Channel::stop() {
+    if (decoding()) return VP_ERROR_DECODE;
+    std::lock_guard control(controlMutex_);
+    takeOver();
+    return VP_OK;
+}
+
+int32_t Channel::pause() {
+    if (decoding()) return VP_ERROR_DECODE;
+    std::lock_guard control(controlMutex_);
+    if (state_.load() != PlayState::Playing) return VP_ERROR_NOPLAY;
+    takeOver();
+    state_.store(PlayState::Paused);
+    return VP_OK;
+}
+
+uint32_t Channel::activity() const {
+    if (decoding()) return ended_.load() ? VP_ACTIVE_STOPPED : VP_ACTIVE_PLAYING;
+    switch (state_.load()) {
+    case PlayState::Playing: return source_->stalled() ? VP_ACTIVE_STALLED : VP_ACTIVE_PLAYING;
+    case PlayState::Paused: return VP_ACTIVE_PAUSED;
+    case PlayState::Stopped: break;
+    }
+    return VP_ACTIVE_STOPPED;
+}
+
+int32_t Channel::setPosition(uint64_t frame) {
+    const int64_t length = source_->lengthFrames();
+    if (length >= 0 && frame > static_cast<uint64_t>(length)) return VP_ERROR_POSITION;
+    std::lock_guard control(controlMutex_);
+    const PlayState previous = decoding() ? PlayState::Stopped : takeOver();
+    std::lock_guard lock(sourceMutex_);
+    if (!source_->seek(frame)) {
+        state_.store(previous);
+        return VP_ERROR_POSITION;
+    }
+    resetConsumer();
+    seekLocal_ = frame;
+    positionSeq_.fetch_add(1);
+    seekTarget_.store(frame);
+    played_.store(0);
+    positionSeq_.fetch_add(1);
+    ended_.store(false);
+    if (!decoding()) {
+        fillLocked();
+        state_.store(previous);
+        runtime().wakeDecoder();
+    }
+    return VP_OK;
+}
+
+void Channel::resetConsumer() {
+    // Caller holds sourceMutex_ and owns the consumer side.
+    if (ring_) ring_->reset();
+    seams_.clear();
+    sourceEnded_.store(false);
+    decodedEnd_ = false;
+    haveA_ = haveB_ = bIsEnd_ = false;
+    indexA_ = readLocal_ = 0;
+    phase_ = 0;
+    seekLocal_ = playedLocal_ = 0;
+}
+
+void Channel::setFlags(uint32_t flags) {
+    std::lock_guard control(controlMutex_);
+    const uint32_t merged = (flags_.load() & ~kChangeableFlags) | (flags & kChangeableFlags);
+    flags_.store(merged);
+    std::lock_guard lock(sourceMutex_);
+    source_->setFlags(merged);
+}
+
+uint64_t Channel::positionFrames() const {
+    uint64_t target, played;
+    for (;;) {
+        const uint32_t before = positionSeq_.load(std::memory_order_acquire);
+        target = seekTarget_.load(std::memory_order_acquire);
+        played = played_.load(std::memory_order_acquire);
+        if ((before & 1) == 0 && positionSeq_.load(std::memory_order_acquire) == before) break;
+    }
+    return source_->positionOf(target, played);
+}
+
+int64_t Channel::lengthFrames() const { return source_->lengthFrames(); }
+
+AttributeValues Channel::attributes() { return attributes_.valuesAt(clock()); }
+
+void Channel::setAttributes(std::optional<float> freq, std::optional<float> volume, std::optional<float> pan) {
+    attributes_.set(freq, volume, pan);
+}
+
+void Channel::slideAttributes(std::optional<float> freq, std::optional<float> volume, std::optional<float> pan,
+                              uint32_t milliseconds) {
+    if (!device_ || milliseconds == 0) {
+        // Nothing plays a decoding channel, so its slide ends at once.
+        attributes_.set(freq, volume, pan);
+        runtime().post({handle_, VP_SYNC_SLIDE, 0});
+        return;
+    }
+    const uint64_t frames = static_cast<uint64_t>(milliseconds) * device_->rate() / 1000;
+    attributes_.slide(freq, volume, pan, clock(), frames);
+}
+
+uint32_t Channel::sliding() { return attributes_.slidingAt(clock()); }
+
+VpHandle Channel::addSync(uint32_t type, bool once, VpSyncProc *proc, void *user) {
+    static std::atomic<uint32_t> lastSync{0};
+    VpHandle sync = lastSync.fetch_add(1) + 1;
+    if (sync == 0) sync = lastSync.fetch_add(1) + 1;
+    std::lock_guard lock(syncMutex_);
+    syncs_.push_back({sync, type, once, proc, user});
+    return sync;
+}
+
+bool Channel::removeSync(VpHandle sync) {
+    std::lock_guard lock(syncMutex_);
+    const auto it = std::find_if(syncs_.begin(), syncs_.end(), [sync](const Sync &s) { return s.handle == sync; });
+    if (it == syncs_.end()) return false;
+    syncs_.erase(it);
+    return true;
+}
+
+std::vector<Sync> Channel::takeSyncs(uint32_t type) {
+    std::lock_guard lock(syncMutex_);
+    std::vector<Sync> due;
+    for (const auto &sync : syncs_)
+        if (sync.type == type) due.push_back(sync);
+    std::erase_if(syncs_, [type](const Sync &s) { return s.type == type && s.once; });
+    return due;
+}
+
+}  // namespace velmor::platform

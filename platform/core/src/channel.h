@@ -1,0 +1,157 @@
+// A channel: one Source played on a device (through a ring filled by the decoder thread) or
+// pulled by a caller (a decoding channel).
+//
+// Thread contract:
+//  - `sourceMutex_` guards the Source, the ring's producer side and the decode position of
+//    decoding channels. The decoder thread (fill), pulling callers (readDecoded) and control
+//    operations (setPosition) take it; the mixer never does.
+//  - `controlMutex_` serialises control operations (play, stop, pause, setPosition, flags).
+//  - The consumer side (ring read index, interpolator, position counters, history writes) is
+//    owned by the device's mixer while the channel plays; a control operation takes it over by
+//    leaving the playing state and waiting for the mixer to be quiescent.
+//  - Attributes and syncs have their own short locks.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+#include "attributes.h"
+#include "history.h"
+#include "spsc.h"
+#include "sync_event.h"
+#include "velmor/source.h"
+
+namespace velmor::platform {
+
+class Device;
+
+// What a render pass tells each channel.
+struct MixContext {
+    uint32_t rate;         // device rate
+    uint64_t clockStart;   // device clock at the first frame of the block
+    uint64_t clockEnd;     // ... after the last
+    SpscQueue<SyncEvent, 1024> *events;
+};
+
+enum class PlayState : uint8_t { Stopped, Playing, Paused };
+
+struct Sync {
+    VpHandle handle;
+    uint32_t type;
+    bool once;
+    VpSyncProc *proc;
+    void *user;
+};
+
+class Channel {
+public:
+    Channel(VpHandle handle, std::unique_ptr<Source> source, uint32_t flags, std::shared_ptr<Device> device);
+    ~Channel();
+    Channel(const Channel &) = delete;
+    Channel &operator=(const Channel &) = delete;
+
+    VpHandle handle() const { return handle_; }
+    bool decoding() const { return !device_; }
+    const std::shared_ptr<Device> &device() const { return device_; }
+    Source *source() const { return source_.get(); }
+    uint32_t rate() const { return rate_; }
+    uint32_t channels() const { return channels_; }
+    uint32_t type() const { return type_; }
+    uint32_t flags() const { return flags_.load(); }
+    uint32_t bytesPerFrame() const { return channels_ * 2; }
+
+    // Control (caller threads). Failures return a VP_ERROR_* code, success VP_OK.
+    int32_t play(bool restart);
+    int32_t stop();
+    int32_t pause();
+    int32_t setPosition(uint64_t frame);
+    void setFlags(uint32_t flags);
+    uint32_t activity() const;  // VP_ACTIVE_*
+    bool playing() const { return state_.load() == PlayState::Playing; }
+
+    uint64_t positionFrames() const;
+    int64_t lengthFrames() const;
+
+    // Attributes: freq in Hz, volume 0..1, pan -1..1.
+    AttributeValues attributes();
+    void setAttributes(std::optional<float> freq, std::optional<float> volume, std::optional<float> pan);
+    void slideAttributes(std::optional<float> freq, std::optional<float> volume, std::optional<float> pan,
+                         uint32_t milliseconds);
+    uint32_t sliding();
+
+    // Syncs.
+    VpHandle addSync(uint32_t type, bool once, VpSyncProc *proc, void *user);
+    bool removeSync(VpHandle sync);
+    // The syncs to call for `type`; one-time syncs are removed.
+    std::vector<Sync> takeSyncs(uint32_t type);
+
+    // Decoder thread: tops the ring up from the source.
+    void fill();
+
+    // Decoding channels: pulls up to `frames` frames, advancing the position.
+    int64_t readDecoded(float *out, int64_t frames);
+
+    // The most recent frames played, oldest first.
+    void latestPlayed(float *out, uint32_t frames) const { history_.latest(out, frames); }
+
+    // Mixer (real-time): adds this channel's block to `mix`.
+    void render(float *mix, uint32_t frames, const MixContext &context) noexcept;
+
+private:
+    enum class Fetch { Ok, Underrun, End };
+    Fetch fetch(float *frame) noexcept;
+    void finish(const MixContext &context) noexcept;
+    void publishPosition() noexcept;
+    void resetConsumer();
+    void fillLocked();
+    uint64_t clock() const;
+    // Leaves the playing state and waits until the mixer no longer runs this channel.
+    PlayState takeOver();
+
+    const VpHandle handle_;
+    const std::unique_ptr<Source> source_;
+    const std::shared_ptr<Device> device_;
+    const uint32_t rate_, channels_, type_;
+    std::atomic<uint32_t> flags_;
+    std::atomic<PlayState> state_{PlayState::Stopped};
+    std::atomic<bool> ended_{false};  // stopped by reaching the end
+
+    std::mutex controlMutex_;
+    std::mutex sourceMutex_;
+    std::vector<float> scratch_;  // decode buffer, under sourceMutex_
+    std::atomic<bool> sourceEnded_{false};
+    bool decodedEnd_ = false;  // decoding channels, under sourceMutex_
+
+    // Ring between the decoder thread and the mixer. A seam marks where the source ended: what
+    // follows it (if anything) is the source again from its start.
+    std::unique_ptr<FrameRing> ring_;
+    SpscQueue<uint64_t, 64> seams_;
+
+    // Consumer state (mixer while playing).
+    std::vector<float> a_, b_, out_;
+    bool haveA_ = false, haveB_ = false, bIsEnd_ = false;
+    uint64_t indexA_ = 0;  // ring index of frame a
+    uint64_t readLocal_ = 0;
+    double phase_ = 0;
+    float gainL_ = 0, gainR_ = 0;
+    bool gainsPrimed_ = false;
+    AttributeValues mixValues_;
+    uint64_t seekLocal_ = 0, playedLocal_ = 0;
+
+    // Published position: source frame of the last seek and frames played since; guarded by a
+    // sequence counter (odd while the mixer writes).
+    std::atomic<uint32_t> positionSeq_{0};
+    std::atomic<uint64_t> seekTarget_{0};
+    std::atomic<uint64_t> played_{0};
+
+    Attributes attributes_;
+    History history_;
+
+    std::mutex syncMutex_;
+    std::vector<Sync> syncs_;
+};
+
+}  // namespace velmor::platform

@@ -1,0 +1,76 @@
+// The producer side of a channel: the decoder thread filling the ring, and callers pulling a
+// decoding channel. Both run under sourceMutex_.
+#include <algorithm>
+
+#include "channel.h"
+#include "runtime.h"
+
+namespace velmor::platform {
+
+namespace {
+constexpr uint64_t kMinRead = 256;  // frames: smaller gaps wait for the next round
+}
+
+void Channel::fill() {
+    std::lock_guard lock(sourceMutex_);
+    fillLocked();
+}
+
+void Channel::fillLocked() {
+    if (!ring_) return;
+    const bool looping = flags_.load() & VP_SAMPLE_LOOP;
+    if (sourceEnded_.load()) {
+        // The loop flag came after the source ended: go on from the start, unless the mixer
+        // has already stopped at the seam.
+        if (!looping || ended_.load() || !source_->seek(0)) return;
+        sourceEnded_.store(false);
+    }
+    uint64_t sinceSeam = 1;  // a source that yields nothing right after a seam does not loop
+    for (;;) {
+        const uint64_t space = ring_->space();
+        if (space < kMinRead) return;
+        const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
+        const int64_t got = source_->read(scratch_.data(), want);
+        if (got > 0) {
+            ring_->write(scratch_.data(), static_cast<uint64_t>(got));
+            sinceSeam += static_cast<uint64_t>(got);
+            continue;
+        }
+        if (!seams_.push(ring_->writeIndex())) return;  // too many seams ahead: later
+        if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && source_->seek(0)) {
+            sinceSeam = 0;
+            continue;
+        }
+        sourceEnded_.store(true);
+        return;
+    }
+}
+
+int64_t Channel::readDecoded(float *out, int64_t frames) {
+    std::lock_guard lock(sourceMutex_);
+    int64_t total = 0;
+    bool restarted = false;
+    while (total < frames && !decodedEnd_) {
+        const int64_t got = source_->read(out + total * channels_, frames - total);
+        if (got > 0) {
+            total += got;
+            played_.fetch_add(static_cast<uint64_t>(got));
+            restarted = false;
+            continue;
+        }
+        runtime().post({handle_, VP_SYNC_END, 0});
+        if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && source_->seek(0)) {
+            restarted = true;
+            positionSeq_.fetch_add(1);
+            seekTarget_.store(0);
+            played_.store(0);
+            positionSeq_.fetch_add(1);
+            continue;
+        }
+        decodedEnd_ = true;
+        ended_.store(true);
+    }
+    return total;
+}
+
+}  // namespace velmor::platform

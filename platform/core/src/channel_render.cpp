@@ -1,0 +1,137 @@
+// The consumer side of a channel: the mixer reads the ring, resamples to the device rate by
+// the rate attribute (linear interpolation), applies ramped volume and pan and adds the result
+// to the mix. Real-time: no locks are waited on, nothing is allocated.
+#include <algorithm>
+#include <utility>
+
+#include "channel.h"
+
+namespace velmor::platform {
+
+Channel::Fetch Channel::fetch(float *frame) noexcept {
+    uint64_t published = ring_->published();
+    if (readLocal_ == published) {
+        const uint64_t *seam = seams_.front();
+        const bool ended = sourceEnded_.load(std::memory_order_acquire);
+        published = ring_->published();
+        if (readLocal_ == published) return ended && seam && *seam == readLocal_ ? Fetch::End : Fetch::Underrun;
+    }
+    std::copy_n(ring_->frame(readLocal_), channels_, frame);
+    ++readLocal_;
+    return Fetch::Ok;
+}
+
+void Channel::finish(const MixContext &context) noexcept {
+    if (seams_.front()) seams_.pop();
+    state_.store(PlayState::Stopped, std::memory_order_release);
+    ended_.store(true, std::memory_order_release);
+    context.events->push({handle_, VP_SYNC_END, 0});
+}
+
+void Channel::publishPosition() noexcept {
+    positionSeq_.fetch_add(1, std::memory_order_acq_rel);
+    seekTarget_.store(seekLocal_, std::memory_order_release);
+    played_.store(playedLocal_, std::memory_order_release);
+    positionSeq_.fetch_add(1, std::memory_order_acq_rel);
+}
+
+void Channel::render(float *mix, uint32_t frames, const MixContext &context) noexcept {
+    bool slideEnded = false;
+    attributes_.tryAdvance(context.clockEnd, &mixValues_, &slideEnded);
+    if (slideEnded) context.events->push({handle_, VP_SYNC_SLIDE, 0});
+    if (state_.load(std::memory_order_acquire) != PlayState::Playing) return;
+
+    const double ratio = std::max(0.0f, mixValues_.freq) / context.rate;
+    const float volume = mixValues_.volume, pan = mixValues_.pan;
+    const float targetL = volume * std::min(1.0f, 1.0f - pan);
+    const float targetR = volume * std::min(1.0f, 1.0f + pan);
+    if (!gainsPrimed_) {
+        gainL_ = targetL;
+        gainR_ = targetR;
+        gainsPrimed_ = true;
+    }
+    const float stepL = (targetL - gainL_) / static_cast<float>(frames);
+    const float stepR = (targetR - gainR_) / static_cast<float>(frames);
+
+    // Loads frame a (and the seam it may start), returns false on underrun or at the end.
+    auto loadA = [&]() {
+        const Fetch f = fetch(a_.data());
+        if (f == Fetch::End) {
+            finish(context);
+            return false;
+        }
+        if (f == Fetch::Underrun) return false;
+        haveA_ = true;
+        indexA_ = readLocal_ - 1;
+        const uint64_t *seam = seams_.front();
+        if (seam && *seam == indexA_) {
+            // The source starts again here (loop): the position restarts and the end is reported.
+            seams_.pop();
+            seekLocal_ = 0;
+            playedLocal_ = 0;
+            context.events->push({handle_, VP_SYNC_END, 0});
+        }
+        return true;
+    };
+    // Consumes frame a. False once the channel has ended.
+    auto shift = [&]() {
+        ++playedLocal_;
+        if (bIsEnd_) {
+            finish(context);
+            return false;
+        }
+        haveA_ = false;
+        if (haveB_) {
+            std::swap(a_, b_);
+            haveB_ = false;
+            haveA_ = true;
+            ++indexA_;
+            const uint64_t *seam = seams_.front();
+            if (seam && *seam == indexA_) {
+                seams_.pop();
+                seekLocal_ = 0;
+                playedLocal_ = 0;
+                context.events->push({handle_, VP_SYNC_END, 0});
+            }
+        }
+        return true;
+    };
+    // Pays the frames owed by the phase. False when the block must stop here.
+    auto settle = [&]() {
+        while (phase_ >= 1.0) {
+            if (!haveA_ && !loadA()) return false;
+            phase_ -= 1.0;
+            if (!shift()) return false;
+        }
+        return true;
+    };
+
+    for (uint32_t i = 0; i < frames; ++i) {
+        if (!settle()) break;
+        if (!haveA_ && !loadA()) break;
+        if (!haveB_ && !bIsEnd_) {
+            const Fetch f = fetch(b_.data());
+            if (f == Fetch::Ok) haveB_ = true;
+            else if (f == Fetch::End) bIsEnd_ = true;
+            else if (phase_ != 0.0) break;  // underrun: b is needed to interpolate
+        }
+        const float t = static_cast<float>(phase_);
+        for (uint32_t c = 0; c < channels_; ++c)
+            out_[c] = haveB_ && t != 0.0f ? a_[c] + (b_[c] - a_[c]) * t : a_[c];
+        history_.push(out_.data());
+        const float left = out_[0];
+        const float right = channels_ > 1 ? out_[1] : out_[0];
+        const float n = static_cast<float>(i + 1);
+        mix[2 * i] += left * (gainL_ + stepL * n);
+        mix[2 * i + 1] += right * (gainR_ + stepR * n);
+        phase_ += ratio;
+        if (!settle()) break;
+    }
+    gainL_ = targetL;
+    gainR_ = targetR;
+    ring_->release(readLocal_);
+    history_.publish();
+    publishPosition();
+}
+
+}  // namespace velmor::platform

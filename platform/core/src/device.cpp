@@ -1,0 +1,57 @@
+#include "device.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "config.h"
+
+namespace velmor::platform {
+
+Device::Device(int number, const DeviceEntry &entry, uint32_t rate, uint32_t flags)
+    : number_(number), entry_(entry), flags_(flags), ops_(backendFor(entry.kind)), mixer_(rate) {}
+
+std::shared_ptr<Device> Device::open(int number, const DeviceEntry &entry, uint32_t rate, uint32_t flags,
+                                     int32_t *error) {
+    std::shared_ptr<Device> device(new Device(number, entry, rate, flags));
+    OutputFormat format;
+    format.rate = rate;
+    format.blockFrames = std::max<uint32_t>(16, rate * config().updatePeriodMs.load() / 1000);
+    device->stream_ = device->ops_.open(entry, format, &Mixer::renderCallback, &device->mixer_, error);
+    if (!device->stream_) return nullptr;
+    device->timing_ = device->ops_.timing(device->stream_);
+    if (!device->ops_.start(device->stream_)) {
+        *error = VP_ERROR_START;
+        return nullptr;
+    }
+    return device;
+}
+
+Device::~Device() {
+    if (stream_) ops_.close(stream_);
+}
+
+bool Device::start() { return ops_.start(stream_); }
+
+bool Device::pause() { return ops_.stop(stream_); }
+
+void Device::stop() { ops_.stop(stream_); }
+
+void Device::fillInfo(VpDeviceInfo *info) const {
+    VpDeviceInfo out{};
+    out.size = sizeof(VpDeviceInfo);
+    out.minrate = 8000;
+    out.maxrate = 192000;
+    out.eax = 0;
+    out.minbuf = timing_.minBufferMs;
+    out.dsver = 0;
+    out.latency = (flags_ & VP_DEVICE_LATENCY) ? timing_.latencyMs : 0;
+    out.initflags = flags_;
+    out.speakers = 2;
+    out.driver = 0;
+    const uint32_t asked = info->size;
+    const size_t bytes = asked == 0 || asked >= sizeof out ? sizeof out : asked;
+    std::memcpy(info, &out, bytes);
+    if (asked != 0 && asked < sizeof out) info->size = asked;
+}
+
+}  // namespace velmor::platform

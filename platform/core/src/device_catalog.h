@@ -1,0 +1,16 @@
+// The list of output devices: 0 "no sound", then the virtual outputs of
+// VELMOR_VIRTUAL_OUTPUTS, then PortAudio's. Built once, on first use.
+#pragma once
+
+#include <vector>
+
+#include "backends/backend.h"
+
+namespace velmor::platform {
+
+const std::vector<DeviceEntry> &deviceCatalog();
+
+// Parses a VELMOR_VIRTUAL_OUTPUTS value (`wav:PATH` and `null`, separated by ';').
+std::vector<DeviceEntry> parseVirtualOutputs(const char *value);
+
+}  // namespace velmor::platform

@@ -1,0 +1,68 @@
+#include "mixer.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "channel.h"
+
+namespace velmor::platform {
+
+bool Mixer::attach(Channel *channel) {
+    std::lock_guard lock(attachMutex_);
+    for (size_t i = 0; i < kMaxChannels; ++i) {
+        if (slots_[i].load(std::memory_order_relaxed) == nullptr) {
+            slots_[i].store(channel, std::memory_order_release);
+            if (i + 1 > used_.load(std::memory_order_relaxed)) used_.store(i + 1, std::memory_order_release);
+            return true;
+        }
+    }
+    return false;
+}
+
+void Mixer::detach(Channel *channel) {
+    {
+        std::lock_guard lock(attachMutex_);
+        for (auto &slot : slots_)
+            if (slot.load(std::memory_order_relaxed) == channel) slot.store(nullptr, std::memory_order_seq_cst);
+    }
+    waitQuiescent();
+}
+
+void Mixer::waitQuiescent() const {
+    // A pass that starts after this point sees whatever the caller changed before; only a pass
+    // already running can still hold the old view.
+    const uint64_t started = passStarted_.load(std::memory_order_seq_cst);
+    while (passEnded_.load(std::memory_order_seq_cst) < started)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+}
+
+void Mixer::render(float *out, uint32_t frames) noexcept {
+    const auto begin = std::chrono::steady_clock::now();
+    const uint64_t pass = passStarted_.fetch_add(1, std::memory_order_seq_cst) + 1;
+    for (uint32_t done = 0; done < frames;) {
+        const uint32_t n = std::min(frames - done, kMaxBlock);
+        renderBlock(out + static_cast<size_t>(done) * 2, n);
+        done += n;
+    }
+    passEnded_.store(pass, std::memory_order_seq_cst);
+    const auto spent = std::chrono::steady_clock::now() - begin;
+    busyNs_.fetch_add(static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::nanoseconds>(spent).count()),
+                      std::memory_order_relaxed);
+}
+
+void Mixer::renderBlock(float *out, uint32_t frames) noexcept {
+    std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
+    const uint64_t start = clock_.load(std::memory_order_relaxed);
+    const MixContext context{rate_, start, start + frames, &events_};
+    const size_t used = used_.load(std::memory_order_acquire);
+    for (size_t i = 0; i < used; ++i) {
+        Channel *channel = slots_[i].load(std::memory_order_acquire);
+        if (channel) channel->render(out, frames, context);
+    }
+    const float gain = masterGain_.load(std::memory_order_relaxed);
+    for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
+    clock_.store(start + frames, std::memory_order_release);
+}
+
+}  // namespace velmor::platform

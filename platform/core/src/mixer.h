@@ -1,0 +1,67 @@
+// One device's software mixer.
+//
+// Thread contract: `render` is the device's real-time callback: it reads the attached
+// channels' rings, applies their volume and pan, sums, clips and never blocks, allocates or
+// frees. `attach`/`detach` run on caller threads, serialised by the mixer's own lock (which the
+// callback never takes). A detached channel may still be in use by a render pass that started
+// before; `waitQuiescent` returns once such a pass has ended, after which the caller owns the
+// channel's consumer side (to flush, reposition or free it).
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+
+#include "spsc.h"
+#include "sync_event.h"
+
+namespace velmor::platform {
+
+class Channel;
+
+class Mixer {
+public:
+    static constexpr size_t kMaxChannels = 256;
+    static constexpr uint32_t kMaxBlock = 4096;  // frames mixed per inner pass
+
+    explicit Mixer(uint32_t rate) : rate_(rate) {}
+
+    uint32_t rate() const { return rate_; }
+    // Frames rendered so far: the clock of slides and virtual positions.
+    uint64_t clock() const { return clock_.load(std::memory_order_acquire); }
+
+    bool attach(Channel *channel);
+    void detach(Channel *channel);
+    void waitQuiescent() const;
+
+    void setMasterGain(float gain) { masterGain_.store(gain, std::memory_order_relaxed); }
+    float masterGain() const { return masterGain_.load(std::memory_order_relaxed); }
+
+    // Real-time callback: fills `frames` stereo float frames.
+    void render(float *out, uint32_t frames) noexcept;
+    static void renderCallback(void *mixer, float *out, uint32_t frames) noexcept {
+        static_cast<Mixer *>(mixer)->render(out, frames);
+    }
+
+    // Sync events raised by the callback, drained by the notification thread.
+    SpscQueue<SyncEvent, 1024> &events() { return events_; }
+    // Nanoseconds spent in `render` since the mixer started.
+    uint64_t busyNanoseconds() const { return busyNs_.load(std::memory_order_relaxed); }
+
+private:
+    void renderBlock(float *out, uint32_t frames) noexcept;
+
+    const uint32_t rate_;
+    std::mutex attachMutex_;  // serialises attach/detach
+    std::array<std::atomic<Channel *>, kMaxChannels> slots_{};
+    std::atomic<size_t> used_{0};  // slots at and above this index are empty
+    std::atomic<uint64_t> passStarted_{0};
+    std::atomic<uint64_t> passEnded_{0};
+    std::atomic<uint64_t> clock_{0};
+    std::atomic<float> masterGain_{1.0f};
+    std::atomic<uint64_t> busyNs_{0};
+    SpscQueue<SyncEvent, 1024> events_;
+};
+
+}  // namespace velmor::platform

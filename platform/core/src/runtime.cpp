@@ -1,0 +1,83 @@
+#include "runtime.h"
+
+#include "backends/backend.h"
+
+namespace velmor::platform {
+
+Runtime &runtime() {
+    static Runtime instance;
+    return instance;
+}
+
+Runtime::~Runtime() {
+    if (notifier_) notifier_->stop();
+    if (decoder_) decoder_->stop();
+    devices.clear();
+    for (auto &channel : channels.removeAll()) channel->stop();
+    shutdownPortAudio();
+}
+
+void Runtime::ensureThreads() {
+    std::call_once(threadsStarted_, [this] {
+        decoder_ = std::make_unique<Worker>(std::chrono::milliseconds(5), [this] { decodeRound(); });
+        notifier_ = std::make_unique<Worker>(std::chrono::milliseconds(5), [this] { notifyRound(); });
+    });
+}
+
+void Runtime::wakeDecoder() {
+    if (decoder_) decoder_->wake();
+}
+
+void Runtime::post(const SyncEvent &event) {
+    {
+        std::lock_guard lock(pendingMutex_);
+        pending_.push_back(event);
+    }
+    if (notifier_) notifier_->wake();
+}
+
+bool Runtime::freeChannel(VpHandle handle) {
+    auto channel = channels.remove(handle);
+    if (!channel) return false;
+    channel->stop();
+    if (channel->device()) channel->device()->mixer().detach(channel.get());
+    return true;
+}
+
+bool Runtime::freeDevice(int number) {
+    auto device = devices.remove(number);
+    if (!device) return false;
+    device->stop();
+    for (auto &channel : channels.removeOnDevice(device.get())) channel->stop();
+    return true;
+}
+
+void Runtime::decodeRound() {
+    for (const auto &channel : channels.snapshot())
+        if (!channel->decoding()) channel->fill();
+}
+
+void Runtime::notifyRound() {
+    std::vector<SyncEvent> events;
+    {
+        std::lock_guard lock(pendingMutex_);
+        events.swap(pending_);
+    }
+    for (const auto &device : devices.all()) {
+        auto &queue = device->mixer().events();
+        while (const SyncEvent *event = queue.front()) {
+            events.push_back(*event);
+            queue.pop();
+        }
+    }
+    for (const auto &event : events) dispatch(event);
+}
+
+void Runtime::dispatch(const SyncEvent &event) {
+    auto channel = channels.find(event.channel);
+    if (!channel) return;
+    for (const auto &sync : channel->takeSyncs(event.type))
+        if (sync.proc) sync.proc(sync.handle, event.channel, event.data, sync.user);
+}
+
+}  // namespace velmor::platform

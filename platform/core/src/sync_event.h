@@ -1,0 +1,16 @@
+// A sync condition met on a channel, on its way to the notification thread.
+#pragma once
+
+#include <cstdint>
+
+#include "velmor/platform.h"
+
+namespace velmor::platform {
+
+struct SyncEvent {
+    VpHandle channel = 0;
+    uint32_t type = 0;  // VP_SYNC_*
+    uint32_t data = 0;
+};
+
+}  // namespace velmor::platform
