@@ -9,7 +9,9 @@
 #include "genres.h"
 #include "mpeg_analyzer.h"
 
-namespace velmor::media {
+namespace velmor::engine {
+
+using namespace media;
 
 namespace {
 
@@ -103,4 +105,4 @@ void CFileInfo::readTagMarkers(const std::string &path) {
     ::close(fd);
 }
 
-}  // namespace velmor::media
+}  // namespace velmor::engine

@@ -8,7 +8,9 @@
 
 #include "mpeg_analysis.h"
 
-namespace velmor::media {
+namespace velmor::engine {
+
+using media::MpegAnalysis;
 
 // Which tags a file carries.
 enum TagKind : int32_t {
@@ -54,4 +56,4 @@ private:
     void readTagMarkers(const std::string &path);
 };
 
-}  // namespace velmor::media
+}  // namespace velmor::engine

@@ -14,9 +14,13 @@ set(VELMOR_MEDIA_PARSER_SOURCES
   wave_format_names.cpp
   number_separators.cpp
   sound.cpp
+  play_list_paths.cpp
+  play_list_files.cpp
+  play_list_item.cpp
+  play_list.cpp
 )
 if(NOT TARGET velmor_media_parsers)
   list(TRANSFORM VELMOR_MEDIA_PARSER_SOURCES PREPEND ${CMAKE_CURRENT_LIST_DIR}/)
   add_library(velmor_media_parsers STATIC ${VELMOR_MEDIA_PARSER_SOURCES})
-  target_include_directories(velmor_media_parsers PUBLIC ${CMAKE_CURRENT_LIST_DIR})
+  target_include_directories(velmor_media_parsers PUBLIC ${CMAKE_CURRENT_LIST_DIR} ${CMAKE_CURRENT_LIST_DIR}/../core ${CMAKE_CURRENT_LIST_DIR}/../include)
 endif()

@@ -8,7 +8,9 @@
 #include "wave_format_names.h"
 #include "wave_open.h"
 
-namespace velmor::media {
+namespace velmor::engine {
+
+using namespace media;
 
 namespace {
 uint32_t field32(const std::vector<uint8_t> &f, size_t at) { return f.size() >= at + 4 ? readLe32(f.data() + at) : 0; }
@@ -28,7 +30,7 @@ void CSound::unload() {
     formatSize_ = dataSize_ = sampleCount_ = 0;
 }
 
-bool CSound::load(const std::string &path, const UserPrompt &prompt) {
+bool CSound::load(const std::string &path, const media::UserPrompt &prompt) {
     unload();
     auto file = openFileSource(path);
     if (!file) return false;  // cannot be opened: silent
@@ -55,7 +57,7 @@ bool CSound::load(const std::string &path, const UserPrompt &prompt) {
     return true;
 }
 
-std::string CSound::describeFormat(NumberSeparators sep) const {
+std::string CSound::describeFormat(media::NumberSeparators sep) const {
     std::string text = waveFormatName(formatTag()) + "; ";
     const uint32_t rate = samplesPerSecond();
     const uint16_t chans = channels();
@@ -73,4 +75,4 @@ std::string CSound::describeFormat(NumberSeparators sep) const {
     return text + built;
 }
 
-}  // namespace velmor::media
+}  // namespace velmor::engine

@@ -10,24 +10,25 @@
 #include <vector>
 
 #include "number_separators.h"
+#include "object.h"
 #include "user_prompt.h"
 
-namespace velmor::media {
+namespace velmor::engine {
 
-class CSound {
+class CSound : public CObject {
 public:
     CSound() = default;
-    virtual ~CSound() = default;
+    const char *className() const override { return "CSound"; }
 
     // Loads the wave file at `path`; false (and empty) when it cannot be opened or parsed.
     // Damaged files are put to `prompt` as questions; a refused file is reported through it.
-    bool load(const std::string &path, const UserPrompt &prompt);
+    bool load(const std::string &path, const media::UserPrompt &prompt);
     void unload();
     virtual bool isLoaded() const { return loaded_; }
 
     // "Name; details": the format name and the rate, bits and channels, with `separators`.
-    std::string describeFormat(NumberSeparators separators) const;
-    std::string describeFormat() const { return describeFormat(userNumberSeparators()); }
+    std::string describeFormat(media::NumberSeparators separators) const;
+    std::string describeFormat() const { return describeFormat(media::userNumberSeparators()); }
 
     uint32_t formatSize() const { return formatSize_; }
     uint32_t dataSize() const { return dataSize_; }
@@ -48,4 +49,4 @@ private:
     uint32_t sampleCount_ = 0;
 };
 
-}  // namespace velmor::media
+}  // namespace velmor::engine

@@ -139,17 +139,17 @@ TEST(MpegAnalyzer, HundredByteFileWithOneFrame) {
     ASSERT_EQ(bytes.size(), 100u);
     TempDir dir;
     writeBytes(dir / "one.mp3", bytes);
-    media::CFileInfo info;
+    engine::CFileInfo info;
     ASSERT_TRUE(info.analyzeFile((dir / "one.mp3").string()));
     EXPECT_EQ(info.analysis.frameCount, 1);
     EXPECT_EQ(info.analysis.durationMs, 24);
-    EXPECT_EQ(info.tagKind, media::kTagNone);
+    EXPECT_EQ(info.tagKind, engine::kTagNone);
     EXPECT_STREQ(info.analysis.title, "");
 }
 
 TEST(MpegAnalyzer, NoFramesOrNoFileFails) {
     EXPECT_FALSE(scanBytes(std::vector<uint8_t>(5000, 0)).analysis.frameCount);
-    media::CFileInfo info;
+    engine::CFileInfo info;
     EXPECT_FALSE(info.analyzeFile("/nonexistent/velmor/file.mp3"));
     TempDir dir;
     writeBytes(dir / "zeros.mp3", std::vector<uint8_t>(5000, 0));
@@ -183,9 +183,9 @@ TEST(FileInfo, Id3v1WithTrackAndId3v2GiveTheTagKinds) {
     append(v2, audio);
     writeBytes(dir / "v2.mp3", v2);
 
-    media::CFileInfo info;
+    engine::CFileInfo info;
     ASSERT_TRUE(info.analyzeFile((dir / "v1.mp3").string()));
-    EXPECT_EQ(info.tagKind, media::kTagId3v11);
+    EXPECT_EQ(info.tagKind, engine::kTagId3v11);
     EXPECT_EQ(info.trackText, "7");
     EXPECT_STREQ(info.analysis.title, "Title with  inner");
     EXPECT_STREQ(info.analysis.artist, "Artist");
@@ -196,9 +196,9 @@ TEST(FileInfo, Id3v1WithTrackAndId3v2GiveTheTagKinds) {
     EXPECT_EQ(info.analysis.frameCount, 9);
 
     ASSERT_TRUE(info.analyzeFile((dir / "both.mp3").string()));
-    EXPECT_EQ(info.tagKind, media::kTagId3v2AndV11);
+    EXPECT_EQ(info.tagKind, engine::kTagId3v2AndV11);
     ASSERT_TRUE(info.analyzeFile((dir / "v2.mp3").string()));
-    EXPECT_EQ(info.tagKind, media::kTagId3v2);
+    EXPECT_EQ(info.tagKind, engine::kTagId3v2);
     EXPECT_EQ(info.analysis.frameCount, 10);
     EXPECT_STREQ(info.analysis.title, "");
 }
@@ -207,10 +207,10 @@ TEST(FileInfo, ParseRawBlockWithoutTrack) {
     auto block = id3v1Block("Song", 0, 67);
     block[125] = 'x';
     block[126] = 'y';
-    media::CFileInfo info;
+    engine::CFileInfo info;
     info.trackText = "kept";
     info.parseId3v1(block.data());
-    EXPECT_EQ(info.tagKind, media::kTagId3v1);
+    EXPECT_EQ(info.tagKind, engine::kTagId3v1);
     EXPECT_EQ(info.trackText, "kept");
     EXPECT_EQ(info.genreName, "Psychadelic");
     EXPECT_EQ(info.analysis.genre, 67);
@@ -246,12 +246,12 @@ TEST_P(EncodedFiles, FrameCountMatchesFfprobe) {
     ASSERT_TRUE(encodeWithFfmpeg(file, 4.0, c.rate, c.channels, c.args));
     const long reference = ffprobeFrameCount(file);
     if (std::string(c.name).find("id3v2") != std::string::npos) {
-        media::CFileInfo tagged;
+        engine::CFileInfo tagged;
         ASSERT_TRUE(tagged.analyzeFile(file.string()));
-        EXPECT_EQ(tagged.tagKind, media::kTagId3v2);
+        EXPECT_EQ(tagged.tagKind, engine::kTagId3v2);
     }
     ASSERT_GT(reference, 0);
-    media::CFileInfo info;
+    engine::CFileInfo info;
     ASSERT_TRUE(info.analyzeFile(file.string()));
     EXPECT_EQ(info.analysis.frameCount, reference + (c.xingFrame ? 1 : 0));
     EXPECT_EQ(info.analysis.mpegVersion, c.version);

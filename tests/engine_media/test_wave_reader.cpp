@@ -11,7 +11,7 @@
 namespace velmor::test {
 namespace {
 
-using media::CSound;
+using engine::CSound;
 
 struct Chunk {
     std::string id;
