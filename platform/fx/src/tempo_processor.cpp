@@ -1,0 +1,160 @@
+#include "tempo_processor.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <new>
+
+namespace velmor::platform::fx {
+
+namespace {
+
+// Output frames one fed block is worth: small blocks keep control changes audible at once.
+constexpr double kBlockOutputFrames = 256.0;
+constexpr int64_t kMinBlockFrames = 16;
+constexpr int64_t kMaxBlockFrames = 2048;
+constexpr int64_t kStretchedFrames = 1024;
+// Below this fraction of the source rate the sound has stopped (end of a brake).
+constexpr double kStandstillRateFactor = 0.01;
+constexpr double kFadeInSeconds = 0.004;
+// What each stage is asked to do at most; beyond, the sound would be meaningless anyway.
+constexpr double kMinStretch = 0.01, kMaxStretch = 100.0;
+constexpr double kMinResample = 1.0 / 256.0, kMaxResample = 256.0;
+
+}  // namespace
+
+TempoProcessor::TempoProcessor(FrameReader &upstream, uint32_t sampleRate, uint32_t channels,
+                               const TempoControls &controls)
+    : upstream_(upstream), channels_(channels), controls_(controls),
+      block_(static_cast<size_t>(kMaxBlockFrames) * channels),
+      stretched_(static_cast<size_t>(kStretchedFrames) * channels),
+      fadeInLength_(std::max<int64_t>(1, std::llround(kFadeInSeconds * sampleRate))) {
+    int error = 0;
+    resampler_ = src_new(SRC_SINC_FASTEST, static_cast<int>(channels), &error);
+    if (!resampler_) throw std::bad_alloc();
+    stretcher_.setChannels(channels);
+    stretcher_.setSampleRate(sampleRate);
+    appliedGeneration_ = controls_.generation() - 1;  // apply on the first block
+    applyControls();
+    positions_.reset(0);
+}
+
+TempoProcessor::~TempoProcessor() { src_delete(resampler_); }
+
+void TempoProcessor::applyControls() {
+    const uint32_t generation = controls_.generation();
+    if (generation == appliedGeneration_) return;
+    appliedGeneration_ = generation;
+    const TempoValues v = controls_.values();
+    const double tempo = 1.0 + v.tempoPercent / 100.0;
+    const double rate = controls_.sourceRate() ? v.rateHz / controls_.sourceRate() : 1.0;
+    const double pitch = std::exp2(v.pitchSemitones / 12.0);
+    standstill_ = rate < kStandstillRateFactor;
+    if (standstill_) return;
+    const double stretch = std::clamp(tempo / pitch, kMinStretch, kMaxStretch);
+    const double resample = std::clamp(rate * pitch, kMinResample, kMaxResample);
+    stretcher_.setTempo(stretch);
+    resampleRatio_ = 1.0 / resample;
+    ratio_ = stretch * resample;
+}
+
+void TempoProcessor::feedStretcher() {
+    const int64_t frames = std::clamp<int64_t>(std::llround(kBlockOutputFrames * ratio_), kMinBlockFrames, kMaxBlockFrames);
+    const int64_t got = upstream_.read(block_.data(), frames);
+    if (got <= 0) {
+        failed_ = got < 0;
+        stretcher_.flush();
+        sourceEnded_ = true;
+        return;
+    }
+    stretcher_.putSamples(block_.data(), static_cast<unsigned>(got));
+    sourceFrame_ += static_cast<uint64_t>(got);
+    idealOutput_ += static_cast<double>(got) / ratio_;
+    positions_.append(idealOutput_, sourceFrame_);
+}
+
+bool TempoProcessor::refillStretched() {
+    while (!stretcherDrained_) {
+        const unsigned got = stretcher_.receiveSamples(stretched_.data(), static_cast<unsigned>(kStretchedFrames));
+        if (got > 0) {
+            stretchedBegin_ = 0;
+            stretchedEnd_ = got;
+            return true;
+        }
+        if (sourceEnded_)
+            stretcherDrained_ = true;
+        else
+            feedStretcher();
+    }
+    return false;
+}
+
+int64_t TempoProcessor::resample(float *out, int64_t frames) {
+    SRC_DATA data{};
+    data.data_in = stretched_.data() + stretchedBegin_ * channels_;
+    data.input_frames = static_cast<long>(stretchedEnd_ - stretchedBegin_);
+    data.data_out = out;
+    data.output_frames = static_cast<long>(frames);
+    data.end_of_input = stretcherDrained_ ? 1 : 0;
+    data.src_ratio = resampleRatio_;
+    if (src_process(resampler_, &data) != 0) return 0;
+    stretchedBegin_ += data.input_frames_used;
+    return data.output_frames_gen;
+}
+
+int64_t TempoProcessor::remainingAtEnd() const {
+    const auto total = static_cast<uint64_t>(std::llround(idealOutput_));
+    return total > emitted_ ? static_cast<int64_t>(total - emitted_) : 0;
+}
+
+int64_t TempoProcessor::read(float *out, int64_t frames) {
+    int64_t done = 0;
+    while (done < frames) {
+        applyControls();
+        if (standstill_) {
+            std::memset(out + done * channels_, 0, static_cast<size_t>((frames - done) * channels_) * sizeof(float));
+            done = frames;
+            break;
+        }
+        // Once the source has ended, play exactly what it is worth: the flush pads with silence.
+        const int64_t want = sourceEnded_ ? std::min(frames - done, remainingAtEnd()) : frames - done;
+        if (want == 0) break;
+        const int64_t got = resample(out + done * channels_, want);
+        done += got;
+        emitted_ += static_cast<uint64_t>(got);
+        if (got > 0 || stretchedBegin_ < stretchedEnd_) continue;
+        if (refillStretched()) continue;
+        if (stretcherDrained_ && got == 0 && stretchedBegin_ == stretchedEnd_) {
+            // The resampler has nothing left: close any gap to the source's worth with silence.
+            const int64_t gap = std::min(frames - done, remainingAtEnd());
+            std::memset(out + done * channels_, 0, static_cast<size_t>(gap * channels_) * sizeof(float));
+            done += gap;
+            emitted_ += static_cast<uint64_t>(gap);
+            break;
+        }
+    }
+    fadeIn(out, done);
+    if (done == 0 && failed_ && emitted_ == 0) return -1;
+    return done;
+}
+
+void TempoProcessor::restart(uint64_t sourceFrame) {
+    stretcher_.clear();
+    src_reset(resampler_);
+    stretchedBegin_ = stretchedEnd_ = 0;
+    sourceFrame_ = sourceFrame;
+    idealOutput_ = 0.0;
+    emitted_ = 0;
+    sourceEnded_ = stretcherDrained_ = failed_ = false;
+    fadeInLeft_ = fadeInLength_;
+    positions_.reset(sourceFrame);
+}
+
+void TempoProcessor::fadeIn(float *out, int64_t frames) {
+    for (int64_t f = 0; f < frames && fadeInLeft_ > 0; ++f, --fadeInLeft_) {
+        const float gain = 1.0f - static_cast<float>(fadeInLeft_) / static_cast<float>(fadeInLength_);
+        for (uint32_t c = 0; c < channels_; ++c) out[f * channels_ + c] *= gain;
+    }
+}
+
+}  // namespace velmor::platform::fx

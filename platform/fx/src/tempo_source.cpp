@@ -1,0 +1,54 @@
+#include "tempo_source.h"
+
+namespace velmor::platform::fx {
+
+int64_t DecodingChannelReader::read(float *out, int64_t frames) {
+    return readDecodingChannel(channel_, out, frames);
+}
+
+std::unique_ptr<TempoSource> TempoSource::create(VpHandle source, int32_t *error) {
+    const Source *decoder = channelSource(source);
+    if (!decoder) {
+        *error = VP_ERROR_HANDLE;
+        return nullptr;
+    }
+    if (decoder->sampleRate() == 0 || decoder->channelCount() == 0) {
+        *error = VP_ERROR_FORMAT;
+        return nullptr;
+    }
+    return std::unique_ptr<TempoSource>(new TempoSource(source, decoder->sampleRate(), decoder->channelCount(),
+                                                        decoder->lengthFrames(), decoder->isModule()));
+}
+
+TempoSource::TempoSource(VpHandle source, uint32_t rate, uint32_t channels, int64_t length, bool module)
+    : source_(source), rate_(rate), channels_(channels), length_(length), module_(module), controls_(rate),
+      reader_(source), processor_(reader_, rate, channels, controls_) {
+    // A decoding channel that was read already goes on from where it stands.
+    const uint64_t bytes = BASS_ChannelGetPosition(source);
+    if (bytes != ~0ull && bytes != 0) processor_.restart(bytes / (uint64_t{channels} * 2));
+}
+
+TempoSource::~TempoSource() {
+    if (freeSource_.load(std::memory_order_acquire)) freeChannel(source_);
+}
+
+int64_t TempoSource::read(float *out, int64_t frames) { return processor_.read(out, frames); }
+
+bool TempoSource::seek(uint64_t frame) {
+    const uint64_t bytes = frame * channels_ * 2;
+    if (!BASS_ChannelSetPosition(source_, bytes)) return false;
+    processor_.restart(frame);
+    return true;
+}
+
+const char *TempoSource::tags(uint32_t type) const {
+    const Source *decoder = channelSource(source_);
+    return decoder ? decoder->tags(type) : nullptr;
+}
+
+uint64_t TempoSource::positionOf(uint64_t /*seekTarget*/, uint64_t framesSinceSeek) const {
+    // The map starts at the seek target itself (restart), so only the frames since count.
+    return processor_.sourceFrameAt(framesSinceSeek);
+}
+
+}  // namespace velmor::platform::fx

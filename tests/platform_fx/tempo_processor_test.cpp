@@ -1,0 +1,196 @@
+// The stretcher offline: duration, pitch and positions of a generated tone under every control.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "audio_reader.h"
+#include "signal.h"
+#include "tempo_processor.h"
+
+namespace velmor::platform::fx {
+namespace {
+
+using velmor::test::Audio;
+using test::AudioReader;
+
+constexpr int kRate = 44100;
+
+// Renders everything the processor produces, in blocks of `block` frames; `beforeBlock` runs
+// before each block with the frames rendered so far.
+Audio renderAll(TempoProcessor &processor, int channels, int64_t block = 1024,
+                const std::function<void(int64_t)> &beforeBlock = {}) {
+    Audio out;
+    out.rate = kRate;
+    out.channels = channels;
+    std::vector<float> buffer(static_cast<size_t>(block * channels));
+    for (;;) {
+        if (beforeBlock) beforeBlock(out.frames());
+        const int64_t got = processor.read(buffer.data(), block);
+        if (got <= 0) break;
+        out.samples.insert(out.samples.end(), buffer.begin(), buffer.begin() + got * channels);
+    }
+    return out;
+}
+
+struct StretchCase {
+    const char *name;
+    float tempo, rateFactor, pitch;
+    double frequency;  // Hz heard from a 440 Hz tone
+    double seconds;    // duration of a 2 s tone
+};
+
+class StretchTest : public ::testing::TestWithParam<StretchCase> {};
+
+TEST_P(StretchTest, ToneHasTheExpectedPitchAndDuration) {
+    const StretchCase &c = GetParam();
+    AudioReader source(velmor::test::sine(440.0, 2.0, kRate, 2));
+    TempoControls controls(kRate);
+    ASSERT_TRUE(controls.apply(c.tempo, c.rateFactor * kRate, c.pitch));
+    TempoProcessor processor(source, kRate, 2, controls);
+
+    const Audio out = renderAll(processor, 2);
+
+    EXPECT_NEAR(out.seconds(), c.seconds, c.seconds * 0.01);
+    const auto left = velmor::test::channel(out, 0);
+    // The tone itself lasts as long as the output (no silent tail, no cut).
+    EXPECT_NEAR(static_cast<double>(velmor::test::lastAbove(left, 0.2f)) / kRate, c.seconds, c.seconds * 0.01);
+    const auto middle = velmor::test::channel(out, 1, out.frames() / 5, out.frames() * 4 / 5);
+    EXPECT_NEAR(velmor::test::frequency(middle, kRate), c.frequency, c.frequency * 0.005);
+    // The position at the end is the source's end.
+    EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(2 * kRate));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Controls, StretchTest,
+    ::testing::Values(StretchCase{"unchanged", 0.0f, 1.0f, 0.0f, 440.0, 2.0},
+                      StretchCase{"pitch_up_an_octave", 0.0f, 1.0f, 12.0f, 880.0, 2.0},
+                      StretchCase{"pitch_down_an_octave", 0.0f, 1.0f, -12.0f, 220.0, 2.0},
+                      StretchCase{"tempo_minus_40", -40.0f, 1.0f, 0.0f, 440.0, 2.0 / 0.6},
+                      StretchCase{"tempo_plus_40", 40.0f, 1.0f, 0.0f, 440.0, 2.0 / 1.4},
+                      // 1.5 x the rate is 7.02 semitones up.
+                      StretchCase{"rate_one_and_a_half", 0.0f, 1.5f, 0.0f, 660.0, 2.0 / 1.5},
+                      StretchCase{"tempo_and_pitch", -40.0f, 1.0f, 3.0f, 440.0 * std::pow(2.0, 3.0 / 12.0), 2.0 / 0.6},
+                      StretchCase{"all_three", 20.0f, 0.8f, -5.0f, 440.0 * 0.8 * std::pow(2.0, -5.0 / 12.0), 2.0 / (1.2 * 0.8)}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+TEST(TempoProcessorTest, PositionFollowsTheSourceThroughASpeedChange) {
+    AudioReader source(velmor::test::sine(440.0, 4.0, kRate, 1));
+    TempoControls controls(kRate);
+    TempoProcessor processor(source, kRate, 1, controls);
+    // First second of output at normal speed, the rest at half speed.
+    const Audio out = renderAll(processor, 1, 441, [&](int64_t done) {
+        if (done == kRate) controls.apply(-50.0f, kKeepRate, kKeepPitch);
+    });
+    // The stretcher had taken in a little more than a second at the old speed.
+    EXPECT_NEAR(out.seconds(), 1.0 + 3.0 / 0.5, 0.15);
+    // Halfway through the slow part: 1 s + 1.5 s of source.
+    const uint64_t heard = processor.sourceFrameAt(static_cast<uint64_t>(kRate * 4));
+    EXPECT_NEAR(static_cast<double>(heard) / kRate, 2.5, 0.1);
+    EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(4 * kRate));
+}
+
+// Frames after `from` until the zero-crossing frequency of 20 ms windows stays near `hz`.
+int64_t framesUntilFrequency(const std::vector<float> &mono, int64_t from, double hz) {
+    const int64_t window = kRate / 50;
+    for (int64_t at = from; at + window <= static_cast<int64_t>(mono.size()); at += kRate / 1000) {
+        const std::vector<float> part(mono.begin() + at, mono.begin() + at + window);
+        if (std::fabs(velmor::test::frequency(part, kRate) - hz) < hz * 0.01) return at + window - from;
+    }
+    return -1;
+}
+
+TEST(TempoProcessorTest, LiveChangesReachTheOutputAtOnceWithoutAClick) {
+    struct LiveCase {
+        const char *name;
+        float tempo, rate, pitch;
+        double hz;
+    };
+    for (const LiveCase c : {LiveCase{"pitch", kKeepTempo, kKeepRate, 12.0f, 880.0},
+                             LiveCase{"rate", kKeepTempo, 1.25f * kRate, kKeepPitch, 550.0},
+                             LiveCase{"tempo_with_pitch", -30.0f, kKeepRate, 7.0f, 440.0 * std::pow(2.0, 7.0 / 12.0)}}) {
+        SCOPED_TRACE(c.name);
+        AudioReader source(velmor::test::sine(440.0, 2.0, kRate, 1));
+        TempoControls controls(kRate);
+        TempoProcessor processor(source, kRate, 1, controls);
+        const int64_t changeAt = 256 * 86;  // about half a second in
+        const Audio out = renderAll(processor, 1, 256, [&](int64_t done) {
+            if (done == changeAt) controls.apply(c.tempo, c.rate, c.pitch);
+        });
+        const auto mono = velmor::test::channel(out, 0);
+        const int64_t delay = framesUntilFrequency(mono, changeAt, c.hz);
+        ASSERT_GE(delay, 0);
+        // Offline budget; playing adds the device's buffering on top.
+        EXPECT_LT(delay, kRate * 60 / 1000);
+        // A 880 Hz tone of amplitude 0.5 steps at most 0.063 between samples; a click is far more.
+        EXPECT_LT(velmor::test::largestStep(mono, changeAt - kRate / 10, changeAt + kRate / 5), 0.1);
+    }
+}
+
+TEST(TempoProcessorTest, RestartPlaysFromTheNewSourcePositionWithoutAClick) {
+    AudioReader source(velmor::test::sine(440.0, 3.0, kRate, 2));
+    TempoControls controls(kRate);
+    controls.apply(-20.0f, kKeepRate, kKeepPitch);
+    TempoProcessor processor(source, kRate, 2, controls);
+    std::vector<float> buffer(4096 * 2);
+    ASSERT_EQ(processor.read(buffer.data(), 4096), 4096);
+
+    source.seek(kRate * 2);
+    processor.restart(kRate * 2);
+    const Audio out = renderAll(processor, 2);
+
+    EXPECT_EQ(processor.sourceFrameAt(0), static_cast<uint64_t>(kRate * 2));
+    EXPECT_NEAR(out.seconds(), 1.0 / 0.8, 0.01);
+    const auto left = velmor::test::channel(out, 0);
+    EXPECT_LT(std::fabs(left.front()), 0.01f);  // fades in from silence
+    EXPECT_LT(velmor::test::largestStep(left), 0.05);
+    EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(kRate * 3));
+}
+
+TEST(TempoProcessorTest, RateZeroIsAStandstillThatKeepsTheSourceWaiting) {
+    AudioReader source(velmor::test::sine(440.0, 2.0, kRate, 1));
+    TempoControls controls(kRate);
+    TempoProcessor processor(source, kRate, 1, controls);
+    std::vector<float> buffer(kRate);
+    ASSERT_EQ(processor.read(buffer.data(), kRate / 2), kRate / 2);
+    controls.apply(kKeepTempo, 0.0f, kKeepPitch);
+    // What the stretcher already held plays out, then silence while the source waits.
+    ASSERT_EQ(processor.read(buffer.data(), kRate), kRate);
+    const int64_t waitingAt = source.position();
+    ASSERT_EQ(processor.read(buffer.data(), kRate), kRate);
+    EXPECT_EQ(velmor::test::peak(std::vector<float>(buffer.begin(), buffer.end())), 0.0);
+    EXPECT_EQ(source.position(), waitingAt);
+}
+
+TEST(TempoProcessorTest, UpstreamErrorEndsTheStream) {
+    AudioReader source(velmor::test::sine(440.0, 1.0, kRate, 1));
+    source.failFromNowOn();
+    TempoControls controls(kRate);
+    TempoProcessor processor(source, kRate, 1, controls);
+    std::vector<float> buffer(1024);
+    EXPECT_EQ(processor.read(buffer.data(), 1024), -1);
+}
+
+TEST(TempoControlsTest, KeepMarkersAndRangesAndTheRateRatio) {
+    TempoControls controls(44100);
+    EXPECT_DOUBLE_EQ(controls.values().rateRatio(44100), 1.0);
+    ASSERT_TRUE(controls.apply(10.0f, kKeepRate, kKeepPitch));
+    ASSERT_TRUE(controls.apply(kKeepTempo, 66150.0f, kKeepPitch));
+    ASSERT_TRUE(controls.apply(kKeepTempo, kKeepRate, -12.0f));
+    const TempoValues v = controls.values();
+    EXPECT_FLOAT_EQ(v.tempoPercent, 10.0f);
+    EXPECT_FLOAT_EQ(v.rateHz, 66150.0f);
+    EXPECT_FLOAT_EQ(v.pitchSemitones, -12.0f);
+    EXPECT_NEAR(v.rateRatio(44100), 1.1 * 1.5, 1e-6);
+
+    // A bad value refuses the whole change.
+    for (auto [tempo, rate, pitch] : {std::tuple{-150.0f, kKeepRate, kKeepPitch}, std::tuple{NAN, kKeepRate, kKeepPitch},
+                                      std::tuple{0.0f, -5.0f, kKeepPitch}, std::tuple{0.0f, 1e9f, kKeepPitch},
+                                      std::tuple{0.0f, kKeepRate, 61.0f}, std::tuple{0.0f, kKeepRate, INFINITY}}) {
+        EXPECT_FALSE(controls.apply(tempo, rate, pitch));
+    }
+    EXPECT_FLOAT_EQ(controls.values().tempoPercent, 10.0f);
+}
+
+}  // namespace
+}  // namespace velmor::platform::fx
