@@ -1,0 +1,34 @@
+// The values the main window owns while the program runs.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace tarvio {
+
+struct AppState {
+    QString programDir;      // folder of Config.dat and the song sets: the working directory at start-up
+    QString currentPath;     // path of the selected play-list entry
+    QString tagTitle, tagArtist, tagAlbum;
+    bool playing = false;
+    bool paused = false;
+    int16_t playingIndex = 0;  // list index of the entry last started
+    QString lastStartedPath;
+    float volume = 50;         // 0..100
+    float tempo = 0;           // percent
+    int16_t semitones = 0;
+    int32_t loopStart = 0;     // milliseconds; 0 means no loop section
+    int32_t loopEnd = 0;
+    bool loopActive = false;   // the loop section is playing and is to be repeated
+    bool continuousPlay = true;
+    bool delayOn = false;
+    float delayMs = 5000;
+    bool spectrumHidden = false;
+    bool sliderDragging = false;
+    bool positionDragged = false;
+    int32_t dragAnchor = 0;    // pointer coordinate minus knob offset at the press, pixels
+    int32_t seekPercent = 0;
+    bool saveMode = false;
+};
+
+}  // namespace tarvio

@@ -1,0 +1,39 @@
+// Config.dat: four lines of one decimal number each (spectrum hidden, volume, delay on, delay ms).
+#pragma once
+
+#include <QString>
+#include <optional>
+
+namespace tarvio {
+
+// What the file held; a value is empty when its line was missing or not a number.
+struct ConfigLines {
+    std::optional<double> spectrumHidden;
+    std::optional<double> volume;
+    std::optional<double> delayOn;
+    std::optional<double> delayMs;
+};
+
+// The values the window takes from the file, with the defaults filled in.
+struct ConfigValues {
+    bool spectrumHidden = false;
+    float volume = 50;
+    bool delayOn = false;
+    float delayMs = 5000;
+};
+
+inline constexpr const char *kConfigFileName = "Config.dat";
+
+// Reads the file; a missing or unreadable file gives no lines at all.
+ConfigLines readConfigLines(const QString &path);
+ConfigValues configValuesFrom(const ConfigLines &lines);
+// Writes the four lines, CR LF each. Returns false when the file could not be written.
+bool writeConfig(const QString &path, const ConfigValues &values);
+
+// One decimal number with blanks around it, or empty for anything else (also "nan", "inf").
+std::optional<double> parseNumberLine(const QString &line);
+// Shortest decimal text of a value ("50", "37.5").
+QString formatNumber(double value);
+QString formatNumber(float value);
+
+}  // namespace tarvio

@@ -1,0 +1,168 @@
+#include "dj_player_control.h"
+
+#include <QFile>
+#include <QMetaObject>
+#include <mutex>
+
+#include <dj_api.h>
+
+namespace tarvio {
+namespace {
+
+// The engine has one events callback for the process; it reaches the one live control here.
+std::mutex instanceMutex;
+DjPlayerControl *instance = nullptr;          // guarded by instanceMutex
+QObject *instanceRelay = nullptr;             // guarded by instanceMutex
+
+constexpr int16_t kBufferLengthMs = 500;
+
+QByteArray enginePath(const QString &path) { return QFile::encodeName(path); }
+
+// Event 19 carries whole beats in the low 16 bits and hundredths in the high 16 bits.
+float bpmFromEventData(int32_t data) {
+    const auto bits = static_cast<uint32_t>(data);
+    return static_cast<float>(bits & 0xFFFFu) + static_cast<float>(bits >> 16) / 100.0f;
+}
+
+}  // namespace
+
+DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
+    {
+        std::lock_guard lock(instanceMutex);
+        instance = this;
+        instanceRelay = relay_.get();
+    }
+    djSetEventsCallback(&DjPlayerControl::onEngineEvent);
+    running_ = djInit(1) != 0;  // modules and CD tracks allowed
+}
+
+DjPlayerControl::~DjPlayerControl() {
+    djSetEventsCallback(nullptr);
+    shutdown();
+    std::lock_guard lock(instanceMutex);
+    instance = nullptr;
+    instanceRelay = nullptr;
+    // relay_ dies after this, taking events still queued for it.
+}
+
+void DjPlayerControl::onEngineEvent(int16_t number, int32_t event, int32_t data) {
+    std::lock_guard lock(instanceMutex);
+    if (!instance) return;
+    DjPlayerControl *control = instance;
+    QMetaObject::invokeMethod(
+        instanceRelay, [control, number, event, data] { control->deliver(number, event, data); }, Qt::QueuedConnection);
+}
+
+void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
+    if (!events_) return;
+    switch (event) {
+    case DJ_EVENT_SOUND_FINISHED: events_->onSoundFinished(number); break;
+    case DJ_EVENT_PLAYING: events_->onPlaying(number); break;
+    case DJ_EVENT_STOPPED: events_->onStopped(number); break;
+    case DJ_EVENT_LOADED: events_->onLoaded(number); break;
+    case DJ_EVENT_BPM: events_->onBpm(number, bpmFromEventData(data)); break;
+    default: break;  // the window has no use for the others
+    }
+}
+
+void DjPlayerControl::setEvents(PlayerControlEvents *events) { events_ = events; }
+
+int16_t DjPlayerControl::outputCount() { return running_ ? static_cast<int16_t>(djGetOutputsCount()) : 0; }
+
+void DjPlayerControl::start(int16_t, uint32_t window) {
+    if (!running_) return;
+    djInitOutputs(window, kBufferLengthMs);
+    djAddPlayer(0);
+}
+
+void DjPlayerControl::shutdown() {
+    if (!running_) return;
+    running_ = false;
+    djExit();
+}
+
+void DjPlayerControl::setPositionUnit(int32_t unit) { djSetScaleUnits(0, static_cast<int16_t>(unit)); }
+
+int32_t DjPlayerControl::loadForMixing(int16_t player, const QString &path) {
+    const int32_t result = djLoadSoundForMixing(player, enginePath(path).constData());
+    if (result >= 0) {
+        djSetPlayerBalance(player, static_cast<int16_t>(-balance_));
+        djSetTempoPerc(player, tempo_);
+        djSetPitch(player, semitones_);
+    }
+    return result;
+}
+
+void DjPlayerControl::play(int16_t player) { djPlaySound(player, 0); }
+
+void DjPlayerControl::playRange(int16_t player, int32_t from, int32_t to) {
+    djPlaySoundFromTo(player, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+}
+
+void DjPlayerControl::stop(int16_t player) { djStopSound(player); }
+void DjPlayerControl::pause(int16_t player) { djPauseSound(player); }
+void DjPlayerControl::resume(int16_t player) { djResumeSound(player); }
+void DjPlayerControl::seek(int16_t player, int32_t position) { djSeekSound(player, static_cast<uint32_t>(position)); }
+
+int32_t DjPlayerControl::position(int16_t player) { return djGetCurrentPos(player); }
+
+int32_t DjPlayerControl::positionPercent(int16_t player) {
+    const float percent = djGetCurrentPercentage(player);
+    return percent < 0 ? -1 : static_cast<int32_t>(percent);
+}
+
+void DjPlayerControl::setVolume(int16_t player, int32_t volume) {
+    djSetPlayerVolume(player, static_cast<float>(volume), 0);
+}
+
+void DjPlayerControl::setBalance(int16_t player, int16_t balance) {
+    // The engine's +50 is the right side; ours is the left.
+    balance_ = balance;
+    djSetPlayerBalance(player, static_cast<int16_t>(-balance));
+}
+
+void DjPlayerControl::setTempo(int16_t player, float percent) {
+    tempo_ = percent;
+    djSetTempoPerc(player, percent);
+}
+
+void DjPlayerControl::setPitch(int16_t player, int16_t semitones) {
+    semitones_ = semitones;
+    djSetPitch(player, semitones);
+}
+
+void DjPlayerControl::playListLoad(int16_t player, const QString &path, int32_t pls) {
+    djPlayListLoad(player, enginePath(path).constData(), static_cast<int16_t>(pls));
+}
+
+void DjPlayerControl::playListSave(int16_t player, const QString &path, int32_t pls) {
+    djPlayListSave(player, enginePath(path).constData(), static_cast<int16_t>(pls));
+}
+
+int16_t DjPlayerControl::playListCount(int16_t player) {
+    const int16_t count = djPlayListGetCount(player);
+    return count < 0 ? 0 : count;
+}
+
+QString DjPlayerControl::playListItemText(int16_t player, int16_t index, int32_t kind) {
+    int32_t result = 0;
+    const char *text = djPlayListGetItemStringOld(player, index, static_cast<int16_t>(kind), &result);
+    if (result != 0 || !text) return QString();
+    return kind == kEntryPath ? QFile::decodeName(text) : QString::fromLocal8Bit(text);
+}
+
+int32_t DjPlayerControl::playListAdd(int16_t player, const QString &path, int16_t position) {
+    return djPlayListAddItem(player, enginePath(path).constData(), position);
+}
+
+void DjPlayerControl::playListRemove(int16_t player, int16_t index) { djPlayListRemoveItem(player, index); }
+
+// The spectrum display is attached once the engine's visual feedback is wired in.
+void DjPlayerControl::attachSpectrum(int16_t, uint32_t) {}
+void DjPlayerControl::setSpectrumStyle(int16_t, int32_t) {}
+void DjPlayerControl::showSpectrum(int16_t, int32_t) {}
+
+// Nothing in the engine depends on the window's loop section.
+void DjPlayerControl::loopCleared(int16_t, int16_t) {}
+
+}  // namespace tarvio

@@ -1,0 +1,80 @@
+// The window's only way to the engine: one player control with the members the window relies
+// on, and the events it raises back. Every member takes the player number first (always 0 here)
+// and ignores failures unless it returns a result.
+//
+// Thread contract: members are called on the window thread; events are delivered on the window
+// thread, one at a time, in the order the engine raised them.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+
+namespace tarvio {
+
+// Position units of setPositionUnit.
+enum PositionUnit : int32_t { kUnitMilliseconds = 0, kUnitSeconds = 1, kUnitPercent = 4 };
+
+// Kinds of play-list entry text.
+enum EntryText : int32_t { kEntryPath = 0, kEntryTitle = 10, kEntryArtist = 11, kEntryAlbum = 12, kEntryDuration = 19 };
+
+class PlayerControlEvents {
+public:
+    virtual ~PlayerControlEvents() = default;
+    virtual void onSoundFinished(int16_t player) = 0;  // end of the sound or of the play range
+    virtual void onPlaying(int16_t player) = 0;        // started or resumed
+    virtual void onStopped(int16_t player) = 0;        // stopped on request
+    virtual void onLoaded(int16_t player) = 0;         // a sound was loaded
+    virtual void onBpm(int16_t player, float bpm) = 0; // tempo detected, 0 when none
+};
+
+class PlayerControl {
+public:
+    virtual ~PlayerControl() = default;
+
+    // Events go to `events` from now on; null drops them.
+    virtual void setEvents(PlayerControlEvents *events) = 0;
+
+    virtual int16_t outputCount() = 0;
+    // Brings up the outputs and player 0. `mode` and `window` are kept for the caller's sake.
+    virtual void start(int16_t mode, uint32_t window) = 0;
+    // Runs once when the window closes: the engine is shut down.
+    virtual void shutdown() = 0;
+
+    virtual void setPositionUnit(int32_t unit) = 0;
+    // Loads a sound that can change tempo and pitch; negative on failure.
+    virtual int32_t loadForMixing(int16_t player, const QString &path) = 0;
+    virtual void play(int16_t player) = 0;
+    virtual void playRange(int16_t player, int32_t from, int32_t to) = 0;
+    virtual void stop(int16_t player) = 0;
+    virtual void pause(int16_t player) = 0;
+    virtual void resume(int16_t player) = 0;
+    virtual void seek(int16_t player, int32_t position) = 0;
+    // Position in the current unit; negative on failure.
+    virtual int32_t position(int16_t player) = 0;
+    // Position in whole percent of the song; negative on failure.
+    virtual int32_t positionPercent(int16_t player) = 0;
+
+    virtual void setVolume(int16_t player, int32_t volume) = 0;  // 0..100
+    // +50 is the left side, -50 the right side.
+    virtual void setBalance(int16_t player, int16_t balance) = 0;
+    virtual void setTempo(int16_t player, float percent) = 0;
+    virtual void setPitch(int16_t player, int16_t semitones) = 0;
+
+    // The engine's play list of the player.
+    virtual void playListLoad(int16_t player, const QString &path, int32_t pls) = 0;
+    virtual void playListSave(int16_t player, const QString &path, int32_t pls) = 0;
+    virtual int16_t playListCount(int16_t player) = 0;
+    virtual QString playListItemText(int16_t player, int16_t index, int32_t kind) = 0;
+    virtual int32_t playListAdd(int16_t player, const QString &path, int16_t position) = 0;
+    virtual void playListRemove(int16_t player, int16_t index) = 0;
+
+    // The spectrum display drawn into a window of the caller.
+    virtual void attachSpectrum(int16_t player, uint32_t window) = 0;
+    virtual void setSpectrumStyle(int16_t player, int32_t style) = 0;
+    virtual void showSpectrum(int16_t player, int32_t mode) = 0;
+
+    // The loop section was cleared in the window.
+    virtual void loopCleared(int16_t player, int16_t flag) = 0;
+};
+
+}  // namespace tarvio

@@ -1,0 +1,127 @@
+// A player control that records what the window asks of it and raises the events a player would,
+// as queued calls on the window thread.
+#pragma once
+
+#include <QMetaObject>
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+#include "player_control/player_control.h"
+
+namespace tarvio::test {
+
+struct FakeEntry {
+    QString path, title, artist, album, duration;
+};
+
+class FakePlayerControl : public PlayerControl {
+public:
+    // What the fake answers.
+    int16_t outputs = 1;
+    int32_t loadResult = 0;
+    int32_t currentPosition = 0;
+    int32_t currentPercent = 0;
+    std::vector<FakeEntry> entries;
+
+    // Every member call, as "name args".
+    QStringList calls;
+    bool isPlaying = false;
+
+    void setEvents(PlayerControlEvents *events) override { events_ = events; }
+    int16_t outputCount() override { return record("outputCount"), outputs; }
+    void start(int16_t mode, uint32_t) override { record(QStringLiteral("start %1").arg(mode)); }
+    void shutdown() override { record("shutdown"); }
+    void setPositionUnit(int32_t unit) override { record(QStringLiteral("unit %1").arg(unit)); }
+    int32_t loadForMixing(int16_t, const QString &path) override {
+        record(QStringLiteral("load %1").arg(path));
+        if (loadResult >= 0) {
+            isPlaying = false;
+            post([](PlayerControlEvents *e) { e->onLoaded(0); });
+        }
+        return loadResult;
+    }
+    void play(int16_t) override {
+        record("play");
+        startPlaying();
+    }
+    void playRange(int16_t, int32_t from, int32_t to) override {
+        record(QStringLiteral("playRange %1 %2").arg(from).arg(to));
+        startPlaying();
+    }
+    void stop(int16_t) override {
+        record("stop");
+        if (!isPlaying) return;
+        isPlaying = false;
+        post([](PlayerControlEvents *e) { e->onStopped(0); });
+    }
+    void pause(int16_t) override { record("pause"); }
+    void resume(int16_t) override {
+        record("resume");
+        post([](PlayerControlEvents *e) { e->onPlaying(0); });
+    }
+    void seek(int16_t, int32_t position) override { record(QStringLiteral("seek %1").arg(position)); }
+    int32_t position(int16_t) override { return record("position"), currentPosition; }
+    int32_t positionPercent(int16_t) override { return currentPercent; }
+    void setVolume(int16_t, int32_t volume) override { record(QStringLiteral("volume %1").arg(volume)); }
+    void setBalance(int16_t, int16_t balance) override { record(QStringLiteral("balance %1").arg(balance)); }
+    void setTempo(int16_t, float percent) override { record(QStringLiteral("tempo %1").arg(static_cast<double>(percent))); }
+    void setPitch(int16_t, int16_t semitones) override { record(QStringLiteral("pitch %1").arg(semitones)); }
+    void playListLoad(int16_t, const QString &, int32_t) override {}
+    void playListSave(int16_t, const QString &, int32_t) override {}
+    int16_t playListCount(int16_t) override { return static_cast<int16_t>(entries.size()); }
+    QString playListItemText(int16_t, int16_t index, int32_t kind) override {
+        if (index < 0 || index >= static_cast<int>(entries.size())) return {};
+        const FakeEntry &e = entries[static_cast<size_t>(index)];
+        switch (kind) {
+        case kEntryPath: return e.path;
+        case kEntryTitle: return e.title;
+        case kEntryArtist: return e.artist;
+        case kEntryAlbum: return e.album;
+        case kEntryDuration: return e.duration;
+        default: return {};
+        }
+    }
+    int32_t playListAdd(int16_t, const QString &path, int16_t) override {
+        entries.push_back({path, path, {}, {}, QStringLiteral("00:01")});
+        return 0;
+    }
+    void playListRemove(int16_t, int16_t index) override {
+        if (index >= 0 && index < static_cast<int>(entries.size())) entries.erase(entries.begin() + index);
+    }
+    void attachSpectrum(int16_t, uint32_t) override { record("attachSpectrum"); }
+    void setSpectrumStyle(int16_t, int32_t style) override { record(QStringLiteral("spectrumStyle %1").arg(style)); }
+    void showSpectrum(int16_t, int32_t mode) override { record(QStringLiteral("showSpectrum %1").arg(mode)); }
+    void loopCleared(int16_t, int16_t flag) override { record(QStringLiteral("loopCleared %1").arg(flag)); }
+
+    // The sound (or its play range) reaches its end, as the engine reports it.
+    void finish() {
+        isPlaying = false;
+        post([](PlayerControlEvents *e) { e->onSoundFinished(0); });
+    }
+    QString lastCall(const QString &prefix) const {
+        for (auto it = calls.crbegin(); it != calls.crend(); ++it)
+            if (it->startsWith(prefix)) return *it;
+        return {};
+    }
+    QStringList callsSince(qsizetype mark) const { return calls.mid(mark); }
+
+private:
+    void record(const QString &call) { calls << call; }
+    void record(const char *call) { calls << QString::fromLatin1(call); }
+    void startPlaying() {
+        isPlaying = true;
+        post([](PlayerControlEvents *e) { e->onPlaying(0); });
+    }
+    template <typename Event>
+    void post(Event event) {
+        QMetaObject::invokeMethod(
+            &relay_, [this, event] { if (events_) event(events_); }, Qt::QueuedConnection);
+    }
+
+    PlayerControlEvents *events_ = nullptr;
+    QObject relay_;
+};
+
+}  // namespace tarvio::test

@@ -1,0 +1,112 @@
+// Config.dat and the per-song settings file as text: what reads as what, what is written.
+#include <QtTest>
+#include <QTemporaryDir>
+
+#include "main_window/config_file.h"
+#include "play_list/song_settings.h"
+
+using namespace tarvio;
+
+namespace {
+QString writeFile(const QTemporaryDir &dir, const QByteArray &content, const QString &name = "Config.dat") {
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    file.open(QIODevice::WriteOnly);
+    file.write(content);
+    return path;
+}
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+}  // namespace
+
+class ConfigFileTest : public QObject {
+    Q_OBJECT
+private slots:
+    void readsAsTheTableSays_data() {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("hidden");
+        QTest::addColumn<float>("volume");
+        QTest::addColumn<bool>("delayOn");
+        QTest::addColumn<float>("delayMs");
+        QTest::newRow("empty file") << QByteArray() << false << 50.0f << false << 5000.0f;
+        QTest::newRow("all four") << QByteArray("1\r\n80\r\n1\r\n3000\r\n") << true << 80.0f << true << 3000.0f;
+        QTest::newRow("two lines") << QByteArray("1\r\n70\r\n") << true << 70.0f << false << 5000.0f;
+        QTest::newRow("2 hides, -1 is not on") << QByteArray("2\r\n50\r\n-1\r\n4000\r\n") << true << 50.0f << false << 4000.0f;
+        QTest::newRow("blanks and LF only") << QByteArray("  0 \n 150\t\n 1\n7000") << false << 150.0f << true << 7000.0f;
+        QTest::newRow("delay on must be exactly 1") << QByteArray("0\r\n50\r\n1.5\r\n") << false << 50.0f << false << 5000.0f;
+        QTest::newRow("garbage") << QByteArray("\x01\xff garbage\r\nabc\r\nnan\r\ninf\r\n") << false << 50.0f << false << 5000.0f;
+        QTest::newRow("binary") << QByteArray(300, '\0') << false << 50.0f << false << 5000.0f;
+        QTest::newRow("number with trailing text") << QByteArray("0\r\n60x\r\n") << false << 50.0f << false << 5000.0f;
+    }
+    void readsAsTheTableSays() {
+        QFETCH(QByteArray, content);
+        QTemporaryDir dir;
+        const ConfigValues v = configValuesFrom(readConfigLines(writeFile(dir, content)));
+        QTEST(v.spectrumHidden, "hidden");
+        QTEST(v.volume, "volume");
+        QTEST(v.delayOn, "delayOn");
+        QTEST(v.delayMs, "delayMs");
+    }
+
+    void missingOrUnreadableGivesDefaults() {
+        QTemporaryDir dir;
+        const ConfigValues missing = configValuesFrom(readConfigLines(dir.filePath("Config.dat")));
+        QCOMPARE(missing.volume, 50.0f);
+        QVERIFY(!missing.spectrumHidden);
+        // A folder where the file should be cannot be read as a file.
+        QDir(dir.path()).mkdir("Config.dat");
+        const ConfigValues folder = configValuesFrom(readConfigLines(dir.filePath("Config.dat")));
+        QCOMPARE(folder.delayMs, 5000.0f);
+        QVERIFY(!folder.delayOn);
+    }
+
+    void writesFourLinesWithCrLf() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Config.dat");
+        QVERIFY(writeConfig(path, {true, 37.5f, true, 7000}));
+        QCOMPARE(readFile(path), QByteArray("1\r\n37.5\r\n1\r\n7000\r\n"));
+        QVERIFY(writeConfig(path, {false, 50, false, 5000}));
+        QCOMPARE(readFile(path), QByteArray("0\r\n50\r\n0\r\n5000\r\n"));
+    }
+
+    void writeIntoReadOnlyFolderFailsQuietly() {
+        QTemporaryDir dir;
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::ExeOwner);
+        if (!QFileInfo(dir.path()).isWritable()) QVERIFY(!writeConfig(dir.filePath("Config.dat"), {}));
+        // Also with rights that ignore permissions: a folder in the file's place.
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY(QDir(dir.path()).mkdir("Config.dat"));
+        QVERIFY(!writeConfig(dir.filePath("Config.dat"), {}));
+        QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    void songSettingsPathReplacesLastFourCharacters() {
+        QCOMPARE(songSettingsPath("/music/song.mp3"), QStringLiteral("/music/song.ACD"));
+        QCOMPARE(songSettingsPath("/music/song.flac"), QStringLiteral("/music/song..ACD"));
+    }
+
+    void songSettingsRoundTrip() {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("song.ACD");
+        QVERIFY(!readSongSettings(path).has_value());
+        QVERIFY(writeSongSettings(path, 0.4f, -3, 1200, 3400));
+        QCOMPARE(readFile(path), QByteArray("0.4\r\n-3\r\n1200\r\n3400\r\n"));
+        const auto lines = readSongSettings(path);
+        QVERIFY(lines.has_value());
+        QCOMPARE(*lines->tempo, 0.4f);
+        QCOMPARE(*lines->semitones, int16_t(-3));
+        QCOMPARE(*lines->loopStart, 1200);
+        QCOMPARE(*lines->loopEnd, 3400);
+        writeFile(dir, "-2.8\r\n 4 \r\n", "two.ACD");
+        const auto two = readSongSettings(dir.filePath("two.ACD"));
+        QCOMPARE(*two->tempo, -2.8f);
+        QCOMPARE(*two->semitones, int16_t(4));
+        QVERIFY(!two->loopStart && !two->loopEnd);
+    }
+};
+
+QTEST_GUILESS_MAIN(ConfigFileTest)
+#include "test_config_file.moc"

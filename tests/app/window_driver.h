@@ -1,0 +1,49 @@
+// Driving the window as a user does: presses, moves and releases at screen positions; message
+// boxes answered by a recorder instead of a person.
+#pragma once
+
+#include <QtTest>
+
+#include "main_window/message_box.h"
+#include "main_window/picture_button.h"
+
+namespace tarvio::test {
+
+// Press on the widget's centre, move the pointer by `delta` screen pixels, release there.
+inline void dragBy(QWidget *widget, QPoint delta, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint start = widget->rect().center();
+    const QPoint target = widget->mapToGlobal(start) + delta;
+    QTest::mousePress(widget, button, {}, start);
+    QTest::mouseMove(widget, widget->mapFromGlobal(target));
+    QTest::mouseRelease(widget, button, {}, widget->mapFromGlobal(target));
+}
+
+// A knob of a horizontal track dragged so that its offset becomes `offset` pixels.
+inline void dragKnobTo(QWidget *knob, int offset) { dragBy(knob, QPoint(offset - knob->x(), 0)); }
+inline void dragVolumeKnobTo(QWidget *knob, int offset) { dragBy(knob, QPoint(0, offset - knob->y())); }
+
+inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton) {
+    QTest::mousePress(widget, button, {}, widget->rect().center());
+    QTest::mouseRelease(widget, button, {}, widget->rect().center());
+}
+
+// Records every message and answers it; restores the previous handler when it dies.
+class MessageRecorder {
+public:
+    explicit MessageRecorder(MessageAnswer answer = MessageAnswer::Ok) {
+        previous_ = setMessageHandler([this, answer](QWidget *, const Message &m) {
+            messages.push_back(m);
+            return m.buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
+        });
+    }
+    ~MessageRecorder() { setMessageHandler(previous_); }
+    MessageRecorder(const MessageRecorder &) = delete;
+    MessageRecorder &operator=(const MessageRecorder &) = delete;
+
+    std::vector<Message> messages;
+
+private:
+    MessageHandler previous_;
+};
+
+}  // namespace tarvio::test
