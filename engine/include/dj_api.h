@@ -230,9 +230,71 @@ DJ_STATIC_ASSERT(offsetof(FaderConfig, reserved2) == 44, "FaderConfig.reserved2 
 
 /* ---- Start-up, shutdown and engine-wide settings ---- */
 
+/* Starts the engine: unpacks and binds the audio platform, lists output and input devices and
+ * CD drives, starts the CD and device watchers. extendedFormats 0 refuses module files and CD
+ * tracks in the plain loaders (DJ_ERR_EXTENDED_OFF). Returns 1 on success, also when the engine
+ * already runs (then nothing changes), 0 when the platform cannot be loaded. */
+DJ_API uint8_t djInit(int32_t extendedFormats);
+/* Shuts the engine down: ends every engine thread, frees every object and device, unloads the
+ * platform and deletes its files. Safe without djInit. The events callback is kept. */
+DJ_API void djExit(void);
+/* Installs the events callback (null drops events); returns the pointer given. Any time. */
+DJ_API DjEventsCallback djSetEventsCallback(DjEventsCallback callback);
+/* Only the first call in the life of the library stores `check` (measure output latencies in
+ * djInitOutputs) and returns 0; every later call changes nothing and returns 1. */
+DJ_API uint8_t djSetCheckOutputDevicesLatency(uint8_t check);
+
+/* Per-player settings. An unknown player is ignored (djSetScaleUnits returns 0). */
+/* Position unit: 0 ms, 1 s, 2 min, 3 h, 4 percent of the duration. 1 stored, 0 refused. */
+DJ_API uint8_t djSetScaleUnits(int16_t player, int16_t units);
+/* Rewind/forward step, clamped to 1..20 (default 5). */
+DJ_API void djSetRwForwGranularity(int16_t player, int16_t step);
+/* 0: the step counts seconds; 1: percent of the duration (default). Clamped to 0..1. */
+DJ_API void djSetRwForwGranularityType(int16_t player, int16_t type);
+/* Volume fade on stop, clamped to 0..5000 ms (default 0). */
+DJ_API void djSetSmoothingTimeLength(int16_t player, int32_t ms);
+/* Folder put in front of relative paths by the loaders (a path is relative when it does not
+ * start with '/' and is neither an address nor a CD track path). Ignored while the player has
+ * no sound loaded; a '/' is appended unless the text is empty or ends with one. */
+DJ_API void djSetSoundsDir(int16_t player, const char *dir);
+/* Rewind to the start when the sound is stopped (default 1) / when it ends (default 1). */
+DJ_API void djSetRewindOnStop(int16_t player, uint8_t rewind);
+DJ_API void djSetRewindOnEOF(int16_t player, uint8_t rewind);
+
 /* ---- Host extensions (message handler, memory windows) ---- */
 
+/* Messages the engine shows to a person (for instance when the platform cannot be loaded) go
+ * to this handler: caption, text and buttons (DJ_MESSAGE_OK or DJ_MESSAGE_YES_NO); it returns 1
+ * for OK/Yes, 0 for No. It runs on the thread of the engine call that shows the message, with
+ * no engine lock held. Without a handler the text is written to stderr as one line and the
+ * answer is No (OK for a plain message). */
+enum { DJ_MESSAGE_OK = 0, DJ_MESSAGE_YES_NO = 1 };
+typedef int32_t (*DjMessageHandler)(const char *caption, const char *text, int32_t buttons);
+/* Installs the handler (null removes it); returns the previous one. Any time, any thread. */
+DJ_API DjMessageHandler djSetMessageHandler(DjMessageHandler handler);
+
 /* ---- Players and loading ---- */
+
+/* Creates a player on an output initialised by djInitOutputs; returns its number, or
+ * DJ_ERR_DRIVER (-22) for an unknown or uninitialised output. Starts the engine poll thread. */
+DJ_API int16_t djAddPlayer(int16_t output);
+/* Loaders: 0 or a result code. Any sound loaded before is released first. A failed load leaves
+ * the player empty. Settings made before (volume, balance, tempo, rate, pitch, effects,
+ * triggers) apply to the new sound.
+ *   djLoadSound           plain sound; refuses "http://" and "ftp://" addresses (-6); event 4
+ *   djLoadSoundForMixing  decoded through a tempo stream: tempo, rate, pitch, BPM work; event 4
+ *   djLoadSoundInMono     plain sound mixed down to mono; event 4
+ * Relative paths get the player's sounds folder in front (djSetSoundsDir). */
+DJ_API int32_t djLoadSound(int16_t player, const char *path);
+DJ_API int32_t djLoadSoundForMixing(int16_t player, const char *path);
+DJ_API int32_t djLoadSoundInMono(int16_t player, const char *path);
+/* Load a complete file image held by the caller, which must keep it valid until the sound is
+ * released (the engine does not copy it). The plain form analyses the file and raises no
+ * event; the mixing form raises event 4. */
+DJ_API int32_t djLoadSoundFromMemory(int16_t player, const void *buffer, int32_t length);
+DJ_API int32_t djLoadSoundFromMemoryForMixing(int16_t player, const void *buffer, int32_t length);
+/* Stops and unloads the sound, switches its effects off; event 14. -20 when none is loaded. */
+DJ_API int32_t djCloseSound(int16_t player);
 
 /* ---- Position, duration, status and formatted time ---- */
 
@@ -252,8 +314,32 @@ DJ_STATIC_ASSERT(offsetof(FaderConfig, reserved2) == 44, "FaderConfig.reserved2 
 
 /* ---- Output devices and latency ---- */
 
+/* Initialises every listed output device (once in the life of the engine; later calls do
+ * nothing). window: a window handle for the platform (0 for none); bufferLength in ms. */
+DJ_API void djInitOutputs(uint32_t window, int16_t bufferLength);
+/* 1 when the output exists and is initialised, else 0. */
+DJ_API uint8_t djCheckOutput(int16_t output);
+/* Number of listed output devices (the platform's silent device 0 is never listed). */
+DJ_API int16_t djGetOutputsCount(void);
+/* The output's description, valid while the engine runs. *error (may be null) receives 0, or
+ * DJ_ERR_RANGE with an empty text for an output number outside the list. */
+DJ_API const char *djGetOutputDesc(int16_t output, int32_t *error);
+/* Stores the playback buffer length in ms and gives it to the platform: 0, or DJ_ERR_OTHER
+ * (value still stored) before djInit. */
+DJ_API int32_t djSetBufferLength(int16_t bufferLength);
+/* Latency in ms: -3 no such output, -5 not initialised, -48 unknown (latencies are measured
+ * only with djSetCheckOutputDevicesLatency(1) before djInitOutputs). */
+DJ_API int32_t djGetOutputDeviceLatency(int16_t output);
+
 #ifdef __cplusplus
 }
+
+/* Smallest safe playback buffer of an output in ms (the platform's update period plus the
+ * device's minimum buffer): -3 no such output, -5 not initialised, -48 unknown.
+ * The one export with a decorated name: it has C++ linkage, so it is exported under its C++
+ * mangled name (_Z32djGetOutputDeviceMinBufferLengths), not as a plain name, and it can be
+ * called only from C++ (or looked up under that name). */
+DJ_API int16_t djGetOutputDeviceMinBufferLength(int16_t output);
 #endif
 
 #endif /* VELMOR_DJ_API_H */

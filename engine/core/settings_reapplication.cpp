@@ -1,0 +1,37 @@
+#include "settings_reapplication.h"
+
+#include "dj_api.h"
+#include "extension_points.h"
+#include "platform_api.h"
+#include "player.h"
+
+extern "C" {
+DJ_API int16_t djSetPlayerVolume(int16_t player, float volume, int16_t scale);
+DJ_API int16_t djSetPlayerBalance(int16_t player, int16_t balance);
+}
+
+namespace velmor::engine {
+
+namespace {
+constexpr float kVolumeUnset = 1000.0f;
+constexpr float kRateUnset = -1.0f;
+}  // namespace
+
+float rateForSetting(float baseFrequency, float ratePercent) {
+    if (ratePercent == kRateUnset) return baseFrequency;
+    return baseFrequency * (1.0f + ratePercent / 100.0f);
+}
+
+void reapplyPlayerSettings(CPlayer &player) {
+    reapplyEffects(player);
+    // The unset volume (1000 %) is outside the platform's volume range; the channel then keeps
+    // its full starting volume, which is what re-applying it would leave.
+    if (player.volume != kVolumeUnset) djSetPlayerVolume(player.index, player.volume, 0);
+    djSetPlayerBalance(player.index, player.balance);
+    // On a plain sound this fails, as it should: tempo, rate and pitch need a tempo stream.
+    platform().fx.BASS_FX_TempoSet(player.channel, player.tempoPercent,
+                                   rateForSetting(player.baseFrequency, player.ratePercent), player.pitchSemitones);
+    rearmTriggers(player);
+}
+
+}  // namespace velmor::engine

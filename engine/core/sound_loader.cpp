@@ -1,0 +1,296 @@
+#include "sound_loader.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <span>
+#include <thread>
+
+#include "cd_drive.h"
+#include "dj_api.h"
+#include "engine.h"
+#include "events.h"
+#include "extension_points.h"
+#include "platform_api.h"
+#include "player.h"
+#include "settings_reapplication.h"
+
+extern "C" DJ_API int32_t djAnalyzeFile(int16_t player);
+
+namespace velmor::engine {
+
+namespace {
+
+enum class Creator { Stream, Wma, Module };
+
+struct CreationCall {
+    Creator creator;
+    uint32_t flags;
+};
+
+// Creation calls of each variant, tried in order until one gives a channel.
+constexpr CreationCall kPlainCalls[] = {
+    {Creator::Stream, VP_STREAM_ACCURATE | VP_SAMPLE_3D},
+    {Creator::Stream, 0},
+    {Creator::Wma, 0},
+    {Creator::Module, VP_MUSIC_POSRESET | VP_MUSIC_CALCLEN | VP_SAMPLE_3D},
+};
+constexpr CreationCall kMixingCalls[] = {
+    {Creator::Stream, VP_STREAM_DECODE | VP_STREAM_ACCURATE},
+    {Creator::Wma, VP_STREAM_DECODE},
+    {Creator::Module, VP_STREAM_DECODE | VP_MUSIC_STOPBACK | VP_MUSIC_POSRESET | VP_MUSIC_CALCLEN},
+};
+constexpr CreationCall kMonoCalls[] = {
+    {Creator::Stream, VP_STREAM_ACCURATE | VP_SAMPLE_3D | VP_SAMPLE_MONO},
+    {Creator::Stream, VP_SAMPLE_MONO},
+    {Creator::Module, VP_MUSIC_POSRESET | VP_MUSIC_CALCLEN | VP_SAMPLE_3D},
+};
+
+constexpr uint64_t kUnknownLength = ~0ull;
+
+bool isMixing(LoadVariant variant) { return variant == LoadVariant::Mixing || variant == LoadVariant::MemoryMixing; }
+bool isFromMemory(LoadVariant variant) { return variant == LoadVariant::Memory || variant == LoadVariant::MemoryMixing; }
+bool setsListMode(LoadVariant variant) { return variant == LoadVariant::Plain || variant == LoadVariant::Mixing; }
+
+std::span<const CreationCall> creationCalls(LoadVariant variant) {
+    switch (variant) {
+    case LoadVariant::Plain:
+    case LoadVariant::Memory: return kPlainCalls;
+    case LoadVariant::Mixing:
+    case LoadVariant::MemoryMixing: return kMixingCalls;
+    case LoadVariant::Mono: return kMonoCalls;
+    }
+    return {};
+}
+
+bool startsWith(const std::string &text, const char *prefix) { return text.rfind(prefix, 0) == 0; }
+
+// Frees a channel made by the loaders: modules through the module call, streams (tempo streams
+// with their decoder) through the stream call.
+void freeChannel(uint32_t channel, bool isModule, bool isTempoStream) {
+    const PlatformCore &core = platform().core;
+    if (isModule && !isTempoStream) {
+        core.BASS_MusicFree(channel);
+    } else {
+        core.BASS_StreamFree(channel);
+    }
+}
+
+// Undoes a load that failed after its channel was made: the player is left empty.
+void abandonSound(CPlayer &player) {
+    if (player.channel != 0) freeChannel(player.channel, player.isModule, player.isTempoStream);
+    player.channel = 0;
+    player.isModule = false;
+    player.isTempoStream = false;
+    player.fileName.clear();
+}
+
+// Tries the variant's creation calls; 0 with `channel` and `isModule` set, or the platform's
+// error of the last call tried.
+int32_t createChannel(CPlayer &player, const LoadRequest &request, const std::string &path) {
+    const Platform &tables = platform();
+    const bool memory = isFromMemory(request.variant);
+    const void *file = memory ? request.buffer : static_cast<const void *>(path.c_str());
+    const uint64_t length = memory ? static_cast<uint32_t>(request.length) : 0;
+    int32_t error = DJ_ERR_FILE;
+    if (memory && (!request.buffer || request.length <= 0)) return error;  // no image to read
+    for (const CreationCall &call : creationCalls(request.variant)) {
+        uint32_t channel = 0;
+        switch (call.creator) {
+        case Creator::Stream: channel = tables.core.BASS_StreamCreateFile(memory, file, 0, length, call.flags); break;
+        case Creator::Wma:
+            if (!tables.wmaAvailable) continue;
+            channel = tables.ext.BASS_WMA_StreamCreateFile(memory, file, 0, length, call.flags);
+            break;
+        case Creator::Module:
+            channel = tables.core.BASS_MusicLoad(memory, file, 0, static_cast<uint32_t>(length), call.flags, 0);
+            break;
+        }
+        if (channel != 0) {
+            player.channel = channel;
+            player.isModule = call.creator == Creator::Module;
+            return DJ_OK;
+        }
+        error = lastPlatformError();
+    }
+    return error;
+}
+
+// The sound's duration in seconds of its own time (0 when unknown).
+double soundDurationSeconds(const CPlayer &player) {
+    const Platform &tables = platform();
+    const uint32_t source = player.isTempoStream ? tables.fx.BASS_FX_TempoGetSource(player.channel) : player.channel;
+    const uint64_t length = player.isModule ? tables.core.BASS_MusicGetLength(source, 1)
+                                            : tables.core.BASS_StreamGetLength(source);
+    if (length == kUnknownLength) return 0.0;
+    const float seconds = tables.core.BASS_ChannelBytes2Seconds(player.channel, length);
+    return seconds > 0.0f ? seconds : 0.0;
+}
+
+// What opening the sound asks the caller to do next.
+struct OpenOutcome {
+    int32_t result = DJ_OK;
+    bool readCdTrack = false;  // the path names a CD track: run the CD track reader
+    int16_t drive = -1;
+    int32_t track = 0;
+};
+
+// Steps 2 to 10 of a load: release, path, creation calls, tempo stream, fader check.
+// Caller holds the player's lock.
+OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
+    if (player.channel != 0) {
+        if (request.reset) {
+            releaseSound(player);
+            player.reset();
+        } else {
+            freeChannel(player.channel, player.isModule, player.isTempoStream);
+            player.channel = 0;
+        }
+    }
+    if (setsListMode(request.variant)) player.listMode = request.listMode;
+
+    const bool memory = isFromMemory(request.variant);
+    const std::string path = memory ? std::string{} : withSoundsFolder(player.soundsDir, request.path);
+    if (isMixing(request.variant)) player.loading = true;
+
+    if (request.variant == LoadVariant::Plain) {
+        player.fileName = path;
+        if (startsWith(path, "http://") || startsWith(path, "ftp://")) return {DJ_ERR_FILE};
+    }
+
+    const int32_t created = createChannel(player, request, path);
+    const bool extendedFormats = engine().extendedFormats != 0;
+    if (created == DJ_OK && player.isModule && !extendedFormats) {
+        abandonSound(player);
+        return {DJ_ERR_EXTENDED_OFF};
+    }
+    if (created != DJ_OK) {
+        OpenOutcome outcome{created};
+        if (setsListMode(request.variant) && cdTrackOfPath(path, outcome.drive, outcome.track)) {
+            if (request.variant == LoadVariant::Plain && !extendedFormats) outcome.result = DJ_ERR_EXTENDED_OFF;
+            else outcome.readCdTrack = true;
+        }
+        if (!outcome.readCdTrack) player.fileName.clear();
+        return outcome;
+    }
+
+    if (!memory) player.fileName = path;
+    else if (player.memorySourceKind != 0) player.fileName = "memory file";
+
+    if (isMixing(request.variant)) {
+        const uint32_t tempo = platform().fx.BASS_FX_TempoCreate(player.channel, VP_FX_FREESOURCE);
+        if (tempo == 0) {
+            abandonSound(player);
+            return {DJ_ERR_TEMPO_STREAM};
+        }
+        player.channel = tempo;
+        player.isTempoStream = true;
+    }
+
+    if (request.variant == LoadVariant::Mixing && player.faderIndex != -1) {
+        const int32_t mixingSeconds = faderMixingSeconds(player.faderIndex);
+        if (mixingSeconds >= 0 && mixingSeconds >= soundDurationSeconds(player)) {
+            abandonSound(player);
+            return {DJ_ERR_TOO_SHORT};
+        }
+    }
+    return {};
+}
+
+// Steps 11 to 14: events, sample rate, settings, BPM. Caller holds the player's lock.
+void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &events) {
+    const bool mixing = isMixing(request.variant);
+    if (request.variant == LoadVariant::Memory) {
+        // analysed by the caller; raises no event
+    } else if (player.listMode == 0 || request.variant == LoadVariant::Mono) {
+        events.add(player.index, DJ_EVENT_LOADED, 0);
+    } else {
+        events.add(player.index, DJ_EVENT_LIST_ITEM_LOADED, currentPlayListItem(player));
+        if (player.listMode == 2 && mixing) {
+            platform().core.BASS_ChannelSetAttributes(player.channel, -1, 0, -101);
+            events.add(player.index, DJ_EVENT_VOLUME, 0);
+        }
+    }
+
+    VpChannelInfo info{};
+    if (platform().core.BASS_ChannelGetInfo(player.channel, &info)) player.baseFrequency = static_cast<float>(info.freq);
+
+    reapplyPlayerSettings(player);
+
+    if (mixing) {
+        if (request.variant == LoadVariant::Mixing || !player.cdReaderRunning) startAutomaticBpm(player);
+        player.loading = false;
+    }
+}
+
+bool analysesFile(const CPlayer &player, LoadVariant variant) {
+    if (variant == LoadVariant::Memory) return true;
+    return variant != LoadVariant::Mono && player.listMode != 0;
+}
+
+// The CD-track rule: read the track into memory with the CD track reader, then load that image.
+int32_t loadCdTrack(int16_t number, CPlayer &player, const LoadRequest &request, const OpenOutcome &outcome) {
+    const bool mixing = isMixing(request.variant);
+    const int32_t started = startCdTrackReader(number, outcome.drive, outcome.track, request.listMode, mixing);
+    if (started != DJ_OK) return started;
+    // The reader marks the image ready once enough of the track is in memory, or ends.
+    while (!player.memReady && player.cdReaderRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!player.memReady) return DJ_ERR_OTHER;
+
+    LoadRequest memoryLoad;
+    memoryLoad.variant = mixing ? LoadVariant::MemoryMixing : LoadVariant::Memory;
+    {
+        std::lock_guard lock(player.mutex);
+        memoryLoad.buffer = player.memBuffer;
+        memoryLoad.length = player.memSize;
+    }
+    return loadSound(number, memoryLoad);
+}
+
+}  // namespace
+
+std::string withSoundsFolder(const std::string &soundsDir, const std::string &path) {
+    const bool absolute = startsWith(path, "/");
+    const bool address = path.find("://") != std::string::npos;
+    const bool cdTrackForm = path.size() >= 2 && path[1] == ':';
+    if (path.empty() || absolute || address || cdTrackForm) return path;
+    return soundsDir + path;
+}
+
+bool cdTrackOfPath(const std::string &path, int16_t &drive, int32_t &track) {
+    if (path.empty()) return false;
+    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
+    const std::vector<CCdDrive *> drives = engine().cdDrives.snapshot();
+    for (std::size_t number = 0; number < drives.size(); ++number) {
+        if (drives[number]->letter.size() != 1 || drives[number]->letter[0] != letter) continue;
+        const std::size_t dot = path.rfind('.');
+        if (dot == std::string::npos || dot < 2) return false;
+        track = std::atoi(path.substr(dot - 2, 2).c_str());
+        drive = static_cast<int16_t>(number);
+        return true;
+    }
+    return false;
+}
+
+int32_t loadSound(int16_t number, const LoadRequest &request) {
+    CPlayer *player = lookupPlayer(number);
+    if (!player) return DJ_ERR_NO_PLAYER;
+
+    DeferredEvents events;  // raised after every lock below is released
+    OpenOutcome outcome;
+    {
+        std::lock_guard lock(player->mutex);
+        outcome = openSound(*player, request);
+        if (outcome.result != DJ_OK || outcome.readCdTrack) player->loading = false;
+    }
+    if (outcome.readCdTrack) return loadCdTrack(number, *player, request, outcome);
+    if (outcome.result != DJ_OK) return outcome.result;
+
+    // The analysis may ask the host (message handler), so it runs without the lock.
+    if (analysesFile(*player, request.variant)) djAnalyzeFile(number);
+
+    std::lock_guard lock(player->mutex);
+    finishLoad(*player, request, events);
+    return DJ_OK;
+}
+
+}  // namespace velmor::engine

@@ -1,0 +1,7 @@
+#include "trace.h"
+
+namespace velmor::engine {
+
+void trace(const char * /*text*/) {}
+
+}  // namespace velmor::engine
