@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -10,6 +11,7 @@
 
 #include "cd_image.h"
 #include "fixtures.h"
+#include "signal.h"
 #include "velmor/platform.h"
 
 namespace {
@@ -35,6 +37,8 @@ ImageDisc mixedMode() {
 }
 
 // Drive numbers of the images; system drives, if the machine has any, come first.
+std::filesystem::path playedWav;  // what the virtual output device wrote
+
 struct Drives {
     uint32_t album = 0, mixed = 0, missing = 0, broken = 0;
 };
@@ -106,6 +110,29 @@ TEST_F(CdApi, DecodingStreamGivesTheTrackBytes) {
         largestDifference = std::max(largestDifference, std::abs(pulled[i] - stored[i]));
     EXPECT_LE(largestDifference, 1);
     EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+TEST_F(CdApi, PlayingStreamIsHeardOnTheOutput) {
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    const VpHandle stream = BASS_CD_StreamCreate(drives.album, 1, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+    EXPECT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(stream) == VP_ACTIVE_STOPPED; }));
+    BASS_StreamFree(stream);
+    BASS_Free();
+
+    const velmor::test::Audio played = velmor::test::readAudio(playedWav);
+    const std::vector<float> left = velmor::test::channel(played, 0);
+    const std::vector<float> right = velmor::test::channel(played, 1);
+    const int64_t begin = velmor::test::firstAbove(left, 0.05f);
+    const int64_t end = velmor::test::lastAbove(left, 0.05f);
+    ASSERT_GE(begin, 0);
+    // Track 2: 40 sectors (0.533 s) of 660 Hz, the right channel the inverse of the left.
+    EXPECT_NEAR(static_cast<double>(end - begin) / 44100.0, 40.0 * 588 / 44100.0, 0.01);
+    const std::vector<float> tone = velmor::test::channel(played, 0, begin, end);
+    EXPECT_NEAR(velmor::test::frequency(tone, 44100), 660.0, 1.0);
+    EXPECT_NEAR(velmor::test::rms(tone), 20000.0 / 32768.0 / std::sqrt(2.0), 0.02);
+    EXPECT_NEAR(left[static_cast<size_t>(begin) + 100], -right[static_cast<size_t>(begin) + 100], 0.001);
 }
 
 TEST_F(CdApi, OneStreamPerDriveUntilItIsFreed) {
@@ -264,6 +291,8 @@ int main(int argc, char **argv) {
     const std::string images = albumImage.string() + ";" + mixedImage.string() + ";" + (dir / "missing.cue").string() +
                                ";" + (dir / "broken.cue").string();
     setenv("VELMOR_CD_IMAGES", images.c_str(), 1);
+    playedWav = dir / "played.wav";
+    setenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + playedWav.string()).c_str(), 1);
     drives.album = driveNamed("Virtual CD drive (album.cue)");
     drives.mixed = driveNamed("Virtual CD drive (mixed.cue)");
     drives.missing = driveNamed("Virtual CD drive (missing.cue)");
