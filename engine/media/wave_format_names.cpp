@@ -1,5 +1,7 @@
 #include "wave_format_names.h"
 
+#include <cstdio>
+
 namespace velmor::media {
 
 namespace {
@@ -36,7 +38,9 @@ constexpr Name kNames[] = {
 std::string waveFormatName(uint16_t tag) {
     for (const auto &n : kNames)
         if (n.tag == tag) return n.name;
-    return "[" + std::to_string(tag) + "] (unknown)";
+    char unknown[32];
+    std::snprintf(unknown, sizeof unknown, "[%u] (unknown)", static_cast<unsigned>(tag));
+    return unknown;
 }
 
 }  // namespace velmor::media
