@@ -5,6 +5,7 @@
 #include "cd_image.h"
 #include "drive_list.h"
 #include "fixtures.h"
+#include "physical_drive.h"
 #include "virtual_drive.h"
 
 namespace velmor::platform::cd {
@@ -65,6 +66,15 @@ TEST(VirtualDrive, OneStreamAtATime) {
     EXPECT_FALSE(drive->claimStream());
     first.reset();
     EXPECT_TRUE(drive->claimStream());
+}
+
+TEST(PhysicalDrive, MissingDeviceIsAnEmptyDriveNamedByItsPath) {
+    auto drive = std::make_shared<PhysicalDrive>("/dev/velmor-no-such-drive");
+    EXPECT_EQ(drive->description(), "/dev/velmor-no-such-drive");
+    EXPECT_FALSE(drive->trayOpen());
+    EXPECT_FALSE(drive->disc());
+    EXPECT_FALSE(drive->setTray(true));
+    drive->release();
 }
 
 TEST(ImagePaths, SplitsOnSemicolonsAndSkipsEmptyEntries) {

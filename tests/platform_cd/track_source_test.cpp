@@ -14,11 +14,12 @@ namespace {
 
 using test::ImageDisc;
 
-class TrackSourceTest : public testing::Test {
+// Runs with both readers: straight reads (images) and error-correcting reads (system drives).
+class TrackSourceTest : public testing::TestWithParam<Disc::Reading> {
 protected:
     void SetUp() override {
         album_.tracks = {test::tone(440, 75), test::tone(660, 40), test::tone(880, 30)};
-        disc_ = openImage(test::writeCueImage(dir_.path(), "album", album_));
+        disc_ = openImage(test::writeCueImage(dir_.path(), "album", album_), GetParam());
         ASSERT_TRUE(disc_);
     }
 
@@ -42,7 +43,7 @@ protected:
     std::shared_ptr<Disc> disc_;
 };
 
-TEST_F(TrackSourceTest, FormatAndLength) {
+TEST_P(TrackSourceTest, FormatAndLength) {
     TrackSource source = sourceFor(1);
     EXPECT_EQ(source.sampleRate(), 44100u);
     EXPECT_EQ(source.channelCount(), 2u);
@@ -50,7 +51,7 @@ TEST_F(TrackSourceTest, FormatAndLength) {
     EXPECT_EQ(source.lengthFrames(), 40 * 588);
 }
 
-TEST_F(TrackSourceTest, EveryTrackReadsBackExactlyWhateverTheChunkSize) {
+TEST_P(TrackSourceTest, EveryTrackReadsBackExactlyWhateverTheChunkSize) {
     for (size_t track = 0; track < album_.tracks.size(); ++track) {
         for (int64_t chunk : {1, 587, 4096, 100000}) {
             TrackSource source = sourceFor(track);
@@ -60,7 +61,7 @@ TEST_F(TrackSourceTest, EveryTrackReadsBackExactlyWhateverTheChunkSize) {
     }
 }
 
-TEST_F(TrackSourceTest, SeekLandsOnTheFrame) {
+TEST_P(TrackSourceTest, SeekLandsOnTheFrame) {
     TrackSource source = sourceFor(2);
     const std::vector<int16_t> expected = test::trackSamples(album_.tracks[2]);
     for (uint64_t frame : {uint64_t{12345}, uint64_t{0}, uint64_t{588 * 29 + 1}}) {
@@ -75,7 +76,7 @@ TEST_F(TrackSourceTest, SeekLandsOnTheFrame) {
     EXPECT_FALSE(source.seek(30 * 588 + 1));
 }
 
-TEST_F(TrackSourceTest, RemovedDiscEndsTheStreamWithAnError) {
+TEST_P(TrackSourceTest, RemovedDiscEndsTheStreamWithAnError) {
     TrackSource source = sourceFor(0);
     std::vector<float> block(2 * 588);
     ASSERT_EQ(source.read(block.data(), 588), 588);
@@ -86,6 +87,12 @@ TEST_F(TrackSourceTest, RemovedDiscEndsTheStreamWithAnError) {
     if (frames > 0) frames = source.read(rest.data(), 75 * 588);
     EXPECT_EQ(frames, -1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Readers, TrackSourceTest,
+                         testing::Values(Disc::Reading::Direct, Disc::Reading::ErrorCorrecting),
+                         [](const auto &info) {
+                             return info.param == Disc::Reading::Direct ? "Direct" : "ErrorCorrecting";
+                         });
 
 }  // namespace
 }  // namespace velmor::platform::cd

@@ -40,12 +40,12 @@ CdIo_t *openTocImage(const std::filesystem::path &image) {
 
 }  // namespace
 
-std::shared_ptr<Disc> openImage(const std::filesystem::path &image) {
+std::shared_ptr<Disc> openImage(const std::filesystem::path &image, Disc::Reading reading) {
     silenceCdioLog();
     std::error_code error;
     if (!std::filesystem::is_regular_file(image, error)) return nullptr;
     CdIo_t *cdio = isTocImage(image) ? openTocImage(image) : cdio_open_cue(image.c_str());
-    return Disc::open(cdio, Disc::Reading::Direct);
+    return Disc::open(cdio, reading);
 }
 
 VirtualDrive::VirtualDrive(std::filesystem::path image)
