@@ -1,8 +1,13 @@
 #include "dj_player_control.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <QThread>
+#include <cstdio>
 #include <mutex>
+
+#include "main_window/message_box.h"
 
 #include <dj_api.h>
 
@@ -24,6 +29,20 @@ float bpmFromEventData(int32_t data) {
     return static_cast<float>(bits & 0xFFFFu) + static_cast<float>(bits >> 16) / 100.0f;
 }
 
+// Messages of the engine become the window's message boxes when they come from the window
+// thread; from any other thread a box cannot be shown, so the engine's own default applies.
+int32_t onEngineMessage(const char *caption, const char *text, int32_t buttons) {
+    const bool yesNo = buttons == DJ_MESSAGE_YES_NO;
+    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        return yesNo ? 0 : 1;
+    }
+    const MessageAnswer answer = showMessage(
+        nullptr, {QString::fromLocal8Bit(caption ? caption : ""), QString::fromLocal8Bit(text ? text : ""),
+                  yesNo ? MessageIcon::Exclamation : MessageIcon::None, yesNo ? MessageButtons::YesNo : MessageButtons::Ok});
+    return answer == MessageAnswer::No ? 0 : 1;
+}
+
 }  // namespace
 
 DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
@@ -33,12 +52,14 @@ DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
         instanceRelay = relay_.get();
     }
     djSetEventsCallback(&DjPlayerControl::onEngineEvent);
+    djSetMessageHandler(&onEngineMessage);
     running_ = djInit(1) != 0;  // modules and CD tracks allowed
 }
 
 DjPlayerControl::~DjPlayerControl() {
     djSetEventsCallback(nullptr);
     shutdown();
+    djSetMessageHandler(nullptr);
     std::lock_guard lock(instanceMutex);
     instance = nullptr;
     instanceRelay = nullptr;

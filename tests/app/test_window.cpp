@@ -564,6 +564,22 @@ private slots:
         QVERIFY(form->DelayList->isHidden());
     }
 
+    // Looking at the window: TARVIO_SCREENSHOT=path.png saves a picture of it in use.
+    void screenshot() {
+        const QString path = qEnvironmentVariable("TARVIO_SCREENSHOT");
+        if (path.isEmpty()) QSKIP("TARVIO_SCREENSHOT not set");
+        open("0\r\n70\r\n1\r\n5000\r\n");
+        addSongs(4);
+        playFirst();
+        control->currentPercent = 40;
+        markSection(12345, 23456);
+        form->onBpm(0, 121.5f);
+        dragKnobTo(form->btnPitch, 130);
+        dragKnobTo(form->btnPan, 30);
+        QTRY_COMPARE_WITH_TIMEOUT(form->btnPos->x(), 222, 3000);
+        QVERIFY(form->grab().save(path));
+    }
+
     void togglesFlip() {
         open();
         QTest::mousePress(form->btnDelay, Qt::LeftButton, {}, QPoint(5, 5));

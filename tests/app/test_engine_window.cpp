@@ -1,0 +1,291 @@
+// The window over the real engine on a virtual output that writes what it plays to a WAV file:
+// the mouse drives the window, the sound is checked in that file.
+#include <QtTest>
+#include <QLabel>
+#include <QListWidget>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "fixtures.h"
+#include "main_window/form1.h"
+#include "player_control/dj_player_control.h"
+#include "signal.h"
+#include "window_driver.h"
+
+using namespace tarvio;
+using namespace tarvio::test;
+namespace vt = velmor::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+constexpr int kWindowFrames = kRate / 1000;  // 1 ms
+
+// A 440 Hz tone whose amplitude rises evenly from 0.05 to 0.95, so that every moment of the
+// song has its own level and a jump back to an earlier moment shows as a drop.
+vt::Audio risingTone(double seconds) {
+    vt::Audio a = vt::sine(440, seconds, kRate, 2, 1.0);
+    const int64_t frames = a.frames();
+    for (int64_t f = 0; f < frames; ++f) {
+        const auto level = static_cast<float>(0.05 + 0.9 * static_cast<double>(f) / static_cast<double>(frames));
+        a.samples[static_cast<size_t>(2 * f)] *= level;
+        a.samples[static_cast<size_t>(2 * f + 1)] *= level;
+    }
+    return a;
+}
+
+// RMS of the left channel in 1 ms windows.
+std::vector<double> envelope(const vt::Audio &audio) {
+    const std::vector<float> left = vt::channel(audio, 0);
+    std::vector<double> env;
+    for (size_t start = 0; start + kWindowFrames <= left.size(); start += kWindowFrames)
+        env.push_back(vt::rms(std::vector<float>(left.begin() + static_cast<long>(start),
+                                                 left.begin() + static_cast<long>(start + kWindowFrames))));
+    return env;
+}
+
+// First window at or after `from` where sound starts after at least `quietMs` of silence.
+int onsetAfterSilence(const std::vector<double> &env, int from, int quietMs, double threshold = 0.01) {
+    int quiet = 0;
+    for (int i = std::max(from, 0); i < static_cast<int>(env.size()); ++i) {
+        if (env[static_cast<size_t>(i)] < threshold) {
+            ++quiet;
+        } else {
+            if (quiet >= quietMs) return i;
+            quiet = 0;
+        }
+    }
+    return -1;
+}
+
+// Start of the next pass of a repeated section that began at `passStart` and is `lengthMs` long:
+// the first window after most of the pass where the level drops back (directly, or through
+// silence) to the section's first level.
+int nextPassStart(const std::vector<double> &env, int passStart, int lengthMs) {
+    const double startLevel = env[static_cast<size_t>(passStart + 3)];
+    for (int i = passStart + lengthMs * 3 / 4; i < static_cast<int>(env.size()); ++i) {
+        const double level = env[static_cast<size_t>(i)];
+        if (level > 0.01 && std::fabs(level - startLevel) < startLevel * 0.3 && env[static_cast<size_t>(i - 1)] > level * 1.4)
+            return i;
+        if (level > 0.01 && env[static_cast<size_t>(i - 1)] < 0.01 && std::fabs(level - startLevel) < startLevel * 0.5)
+            return i;
+    }
+    return -1;
+}
+
+}  // namespace
+
+class EngineWindowTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home;
+    QString previousDir;
+    QString outputPath;
+    std::unique_ptr<DjPlayerControl> control;
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<MessageRecorder> messages;
+
+    void open(const QByteArray &config = {}) {
+        if (!config.isEmpty()) {
+            QFile file(home->filePath("Config.dat"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(config);
+        }
+        control = std::make_unique<DjPlayerControl>();
+        form = std::make_unique<Form1>(*control);
+        QVERIFY(form->Load());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QString addSong(const QString &name, const vt::Audio &audio) {
+        const QString path = home->filePath(name);
+        if (!audio.samples.empty()) {
+            const bool written = vt::writeAudio(path.toStdString(), audio, vt::FileFormat::Wav16);
+            if (!written) return {};
+        }
+        control->playListAdd(0, path, control->playListCount(0));
+        form->PlayListAddItem();
+        return path;
+    }
+
+    // Closes the window (the engine shuts down and the virtual output finishes its file).
+    vt::Audio closeAndRead() {
+        form->close();
+        form.reset();
+        control.reset();
+        return vt::readAudio(outputPath.toStdString());
+    }
+
+    // Marks the section while the song plays, once the position has passed each mark.
+    void markAt(int32_t startMs, int32_t endMs) {
+        for (int32_t at : {startMs, endMs}) {
+            QTRY_VERIFY_WITH_TIMEOUT(currentMs() >= at, 5000);
+            click(form->cmdPunchInOut);
+        }
+        QVERIFY(form->state.loopStart > 0);
+        QVERIFY(form->state.loopEnd > form->state.loopStart);
+    }
+
+    int32_t currentMs() {
+        control->setPositionUnit(kUnitMilliseconds);
+        const int32_t ms = control->position(0);
+        control->setPositionUnit(kUnitPercent);
+        return ms;
+    }
+
+    void stopAndWait() {
+        click(form->btnPlay);
+        QTRY_VERIFY(!form->state.playing);
+    }
+
+private slots:
+    void init() {
+        home = std::make_unique<QTemporaryDir>();
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(home->path());
+        outputPath = home->filePath("out.wav");
+        qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
+        messages = std::make_unique<MessageRecorder>();
+    }
+    void cleanup() {
+        form.reset();
+        control.reset();
+        messages.reset();
+        QDir::setCurrent(previousDir);
+        home.reset();
+    }
+
+    void loopPlayRepeatsTheSectionAtOnce() {
+        open();
+        addSong("song.wav", risingTone(1.5));
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        markAt(300, 700);
+        stopAndWait();
+        QTest::qWait(300);  // silence before the section
+        const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
+        click(form->btnLoopPlay);
+        QVERIFY(form->state.loopActive);
+        // Two repeats, then Play / Stop ends the loop.
+        QTest::qWait(lengthMs * 3 + 200);
+        QVERIFY(form->state.loopActive);
+        stopAndWait();
+        QVERIFY(!form->state.loopActive);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<double> env = envelope(out);
+        const int first = onsetAfterSilence(env, 0, 200);
+        QVERIFY2(first >= 0, "the section never started after the pause");
+        const int second = nextPassStart(env, first, lengthMs);
+        QVERIFY2(second >= 0, "the section did not repeat");
+        const int third = nextPassStart(env, second, lengthMs);
+        QVERIFY2(third >= 0, "the section did not repeat twice");
+        const int gap1 = second - first - lengthMs, gap2 = third - second - lengthMs;
+        // Around the restart the tone itself moves at most 2*pi*440/44100 of full scale a sample.
+        const std::vector<float> left = vt::channel(out, 0);
+        const double step = vt::largestStep(left, (second - 5) * int64_t(kWindowFrames), (second + 5) * int64_t(kWindowFrames));
+        qInfo("loop restart without delay: gaps %d ms and %d ms after the section end; largest step at the restart %.3f "
+              "(the tone alone: %.3f)", gap1, gap2, step, 2 * M_PI * 440 / kRate);
+        QVERIFY2(gap1 < 250 && gap2 < 250, "the repeat waited");
+    }
+
+    void loopPlayWaitsTheDelayBeforeEachRepeat() {
+        open("0\r\n50\r\n1\r\n1000\r\n");
+        QVERIFY(form->state.delayOn);
+        addSong("song.wav", risingTone(1.5));
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        markAt(300, 600);
+        stopAndWait();
+        QTest::qWait(300);
+        const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
+        click(form->btnLoopPlay);
+        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        QVERIFY(!form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);  // the repeat after the delay
+        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        stopAndWait();
+        form->tmrDelay.stop();
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<double> env = envelope(out);
+        const int first = onsetAfterSilence(env, 0, 200);
+        QVERIFY(first >= 0);
+        const int second = onsetAfterSilence(env, first + lengthMs / 2, 500);
+        QVERIFY2(second >= 0, "no repeat after a pause");
+        const int wait = second - first - lengthMs;
+        qInfo("loop repeat with a 1000 ms delay started %d ms after the section end", wait);
+        QVERIFY(wait > 850 && wait < 1300);
+    }
+
+    void continuousPlayGoesOnAndStopsAtTheLast() {
+        open();
+        addSong("low.wav", vt::sine(330, 0.4, kRate, 2, 0.5));
+        addSong("high.wav", vt::sine(880, 0.4, kRate, 2, 0.5));
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayList1->currentRow(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+        QTest::qWait(300);
+        QVERIFY(!form->state.playing);  // nothing after the last entry
+        QCOMPARE(form->PlayList1->currentRow(), 1);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<float> left = vt::channel(out, 0);
+        const int64_t start = vt::firstAbove(left, 0.05f);
+        const int64_t end = vt::lastAbove(left, 0.05f);
+        QVERIFY(start >= 0 && end > start);
+        const double low = vt::frequency(std::vector<float>(left.begin() + start + 2205, left.begin() + start + 13230), kRate);
+        const double high = vt::frequency(std::vector<float>(left.begin() + end - 13230, left.begin() + end - 2205), kRate);
+        QVERIFY2(std::fabs(low - 330) < 5, qPrintable(QString::number(low)));
+        QVERIFY2(std::fabs(high - 880) < 5, qPrintable(QString::number(high)));
+    }
+
+    void playStopWhilePausedStopsAndReleasesPause() {
+        open();
+        addSong("song.wav", vt::sine(440, 3.0, kRate, 2, 0.5));
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        click(form->btnPause);
+        QVERIFY(form->state.paused);
+        click(form->btnPlay);
+        QVERIFY(!form->state.paused);
+        QTRY_VERIFY(!form->state.playing);
+        QTest::qWait(200);
+        QVERIFY(!form->state.playing);
+    }
+
+    void aSongThatFailsToLoadLeavesPlayIdle() {
+        open();
+        const QString path = home->filePath("broken.mp3");
+        QFile broken(path);
+        QVERIFY(broken.open(QIODevice::WriteOnly));
+        broken.write(QByteArray(4096, 'x'));
+        broken.close();
+        addSong("broken.mp3", {});
+        click(form->btnPlay);
+        QTest::qWait(200);
+        QVERIFY(!form->state.playing);
+        QVERIFY(form->state.lastStartedPath.isEmpty());
+        QCOMPARE(form->btnPlay->look(), 1);
+    }
+
+    void panLeftEndSoundsOnTheLeft() {
+        open();
+        addSong("song.wav", vt::sine(440, 1.0, kRate, 2, 0.5));
+        dragKnobTo(form->btnPan, 10);  // balance +50
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+        const vt::Audio out = closeAndRead();
+        const double left = vt::rms(vt::channel(out, 0)), right = vt::rms(vt::channel(out, 1));
+        QVERIFY2(left > 0.05 && right < left * 0.1, qPrintable(QStringLiteral("left %1 right %2").arg(left).arg(right)));
+    }
+};
+
+QTEST_MAIN(EngineWindowTest)
+#include "test_engine_window.moc"
