@@ -51,7 +51,9 @@ void measure(const char *name, const fs::path &file) {
                 info.analysis.bitrate);
     std::printf("  %-28s %9.4f s  %12.0f frames/s%s\n", "velmor analyzer (best of 5)", best, frames / best,
                 ok ? "" : "  (analysis failed)");
-    const std::string quoted = "'" + file.string() + "'";
+    std::string quoted = "'";
+    quoted += file.string();
+    quoted += '\'';
     const double probe = secondsOf([&] {
         run("ffprobe -v error -count_frames -select_streams a:0 -show_entries stream=nb_read_frames -of csv=p=0 " +
             quoted + " > /dev/null");

@@ -1,5 +1,6 @@
 #include "mpeg_fixtures.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
@@ -41,10 +42,12 @@ std::vector<uint8_t> id3v1Block(const std::string &title, uint8_t track, uint8_t
 
 std::vector<uint8_t> id3v2Tag(const std::vector<uint8_t> &body) {
     const auto n = static_cast<uint32_t>(body.size());
-    std::vector<uint8_t> t = {'I', 'D', '3', 3, 0, 0,
-                              static_cast<uint8_t>((n >> 21) & 0x7F), static_cast<uint8_t>((n >> 14) & 0x7F),
-                              static_cast<uint8_t>((n >> 7) & 0x7F), static_cast<uint8_t>(n & 0x7F)};
-    append(t, body);
+    std::vector<uint8_t> t(10 + body.size(), 0);
+    const uint8_t header[10] = {'I', 'D', '3', 3, 0, 0,
+                                static_cast<uint8_t>((n >> 21) & 0x7F), static_cast<uint8_t>((n >> 14) & 0x7F),
+                                static_cast<uint8_t>((n >> 7) & 0x7F), static_cast<uint8_t>(n & 0x7F)};
+    std::copy(header, header + 10, t.begin());
+    std::copy(body.begin(), body.end(), t.begin() + 10);
     return t;
 }
 

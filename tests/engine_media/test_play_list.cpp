@@ -25,6 +25,13 @@ std::string readText(const std::filesystem::path &path) {
     return s.str();
 }
 
+// "/" followed by `count` copies of `c`.
+std::string rooted(size_t count, char c) {
+    std::string s(count + 1, c);
+    s[0] = '/';
+    return s;
+}
+
 std::vector<std::string> paths(const CPlayList &list) {
     std::vector<std::string> out;
     for (int i = 0; i < list.count(); ++i) out.push_back(*list.itemPath(i));
@@ -53,12 +60,11 @@ TEST(M3uFile, LinesBecomeItemsWithThisHostsPaths) {
 
 TEST(M3uFile, LongLinesAreReadInPiecesOf259) {
     TempDir dir;
-    const std::string line(600, 'a');
-    writeText(dir / "long.m3u", "/" + line + "\r\n/short.mp3\r\n");
+    writeText(dir / "long.m3u", rooted(600, 'a') + "\r\n/short.mp3\r\n");
     const auto items = media::readM3u((dir / "long.m3u").string());
     ASSERT_TRUE(items);
     ASSERT_EQ(items->size(), 4u);
-    EXPECT_EQ((*items)[0], "/" + std::string(258, 'a'));
+    EXPECT_EQ((*items)[0], rooted(258, 'a'));
     EXPECT_EQ((*items)[1].size(), dir.path().string().size() + 1 + 259);
     EXPECT_EQ((*items)[3], "/short.mp3");
 }
@@ -74,8 +80,8 @@ TEST(ListPaths, FileAddressesAndLengthLimit) {
     EXPECT_EQ(*media::listFilePath("FILE:///home/u/x.m3u"), "/home/u/x.m3u");
     EXPECT_EQ(*media::listFilePath("file://\\srv\\x.pls"), "/srv/x.pls");
     EXPECT_EQ(*media::listFilePath("/a\\b.m3u"), "/a\\b.m3u");
-    EXPECT_TRUE(media::listFilePath("/" + std::string(258, 'x')));
-    EXPECT_FALSE(media::listFilePath("/" + std::string(259, 'x')));
+    EXPECT_TRUE(media::listFilePath(rooted(258, 'x')));
+    EXPECT_FALSE(media::listFilePath(rooted(259, 'x')));
     EXPECT_EQ(media::listFormatOf("/x/LIST.M3U"), media::ListFormat::M3u);
     EXPECT_EQ(media::listFormatOf("/x/list.Pls"), media::ListFormat::Pls);
     EXPECT_EQ(media::listFormatOf("/x/list.txt"), media::ListFormat::Unknown);
