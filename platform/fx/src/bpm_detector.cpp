@@ -15,7 +15,9 @@ constexpr double kMinPeriodicity = 0.1;      // autocorrelation / energy of a re
 constexpr double kFasterBeatShare = 0.6;     // a faster beat this strong is the tempo
 constexpr double kSlowestBpm = 10.0;         // beats looked at around the first estimate
 constexpr double kFastestBpm = 500.0;
-constexpr double kOctaves[] = {0.125, 0.25, 0.5, 1.0, 2.0, 4.0, 8.0};
+// Multiples of the first estimate that may be the beat: octaves, and thirds for an estimate
+// that locked onto every third or every second of three beats.
+constexpr double kMultiples[] = {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1.0, 3.0 / 2, 2.0, 3.0, 4.0, 6.0, 8.0};
 
 }  // namespace
 
@@ -125,7 +127,7 @@ double BpmDetector::chooseOctave(double period, const BpmRange &range) const {
     };
     std::vector<Candidate> candidates;
     double best = 0.0;
-    for (double factor : kOctaves) {
+    for (double factor : kMultiples) {
         const double p = period * factor;
         const double bpm = framesPerMinute() / p;
         if (bpm < kSlowestBpm || bpm > kFastestBpm) continue;

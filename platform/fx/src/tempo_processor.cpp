@@ -14,6 +14,7 @@ constexpr double kBlockOutputFrames = 256.0;
 constexpr int64_t kMinBlockFrames = 16;
 constexpr int64_t kMaxBlockFrames = 2048;
 constexpr int64_t kStretchedFrames = 1024;
+constexpr int64_t kTailFrames = 8192;
 // Below this fraction of the source rate the sound has stopped (end of a brake).
 constexpr double kStandstillRateFactor = 0.01;
 constexpr double kFadeInSeconds = 0.004;
@@ -28,6 +29,7 @@ TempoProcessor::TempoProcessor(FrameReader &upstream, uint32_t sampleRate, uint3
     : upstream_(upstream), channels_(channels), controls_(controls),
       block_(static_cast<size_t>(kMaxBlockFrames) * channels),
       stretched_(static_cast<size_t>(kStretchedFrames) * channels),
+      tail_(static_cast<size_t>(kTailFrames) * channels),
       fadeInLength_(std::max<int64_t>(1, std::llround(kFadeInSeconds * sampleRate))) {
     int error = 0;
     resampler_ = src_new(SRC_SINC_FASTEST, static_cast<int>(channels), &error);
@@ -59,34 +61,60 @@ void TempoProcessor::applyControls() {
 }
 
 void TempoProcessor::feedStretcher() {
+    if (sourceEnded_) {
+        feedPadding();
+        return;
+    }
     const int64_t frames = std::clamp<int64_t>(std::llround(kBlockOutputFrames * ratio_), kMinBlockFrames, kMaxBlockFrames);
     const int64_t got = upstream_.read(block_.data(), frames);
     if (got <= 0) {
         failed_ = got < 0;
-        stretcher_.flush();
         sourceEnded_ = true;
+        feedPadding();
         return;
     }
     stretcher_.putSamples(block_.data(), static_cast<unsigned>(got));
+    keepTail(block_.data(), got);
     sourceFrame_ += static_cast<uint64_t>(got);
     idealOutput_ += static_cast<double>(got) / ratio_;
     positions_.append(idealOutput_, sourceFrame_);
 }
 
-bool TempoProcessor::refillStretched() {
-    while (!stretcherDrained_) {
-        const unsigned got = stretcher_.receiveSamples(stretched_.data(), static_cast<unsigned>(kStretchedFrames));
-        if (got > 0) {
-            stretchedBegin_ = 0;
-            stretchedEnd_ = got;
-            return true;
-        }
-        if (sourceEnded_)
-            stretcherDrained_ = true;
-        else
-            feedStretcher();
+void TempoProcessor::keepTail(const float *frames, int64_t count) {
+    for (int64_t f = 0; f < count; ++f) {
+        std::memcpy(&tail_[static_cast<size_t>(tailNext_ * channels_)], frames + f * channels_, channels_ * sizeof(float));
+        tailNext_ = (tailNext_ + 1) % kTailFrames;
     }
-    return false;
+    tailFill_ = std::min(kTailFrames, tailFill_ + count);
+}
+
+void TempoProcessor::feedPadding() {
+    // Back and forth over the tail, starting from the last frame backwards: no jump where
+    // the source ends. An empty tail (nothing was played) pads with silence.
+    const int64_t frames = kMinBlockFrames * 16;
+    for (int64_t f = 0; f < frames; ++f) {
+        float *to = &block_[static_cast<size_t>(f * channels_)];
+        if (tailFill_ == 0) {
+            std::fill(to, to + channels_, 0.0f);
+            continue;
+        }
+        const int64_t cycle = std::max<int64_t>(1, 2 * tailFill_ - 2);
+        const int64_t step = paddingStep_++ % cycle;
+        const int64_t back = step < tailFill_ ? step : cycle - step;  // frames back from the last
+        const int64_t index = ((tailNext_ - 1 - back) % kTailFrames + kTailFrames) % kTailFrames;
+        std::memcpy(to, &tail_[static_cast<size_t>(index * channels_)], channels_ * sizeof(float));
+    }
+    stretcher_.putSamples(block_.data(), static_cast<unsigned>(frames));
+}
+
+void TempoProcessor::refillStretched() {
+    const unsigned got = stretcher_.receiveSamples(stretched_.data(), static_cast<unsigned>(kStretchedFrames));
+    if (got == 0) {
+        feedStretcher();
+        return;
+    }
+    stretchedBegin_ = 0;
+    stretchedEnd_ = got;
 }
 
 int64_t TempoProcessor::resample(float *out, int64_t frames) {
@@ -95,7 +123,7 @@ int64_t TempoProcessor::resample(float *out, int64_t frames) {
     data.input_frames = static_cast<long>(stretchedEnd_ - stretchedBegin_);
     data.data_out = out;
     data.output_frames = static_cast<long>(frames);
-    data.end_of_input = stretcherDrained_ ? 1 : 0;
+    data.end_of_input = 0;
     data.src_ratio = resampleRatio_;
     if (src_process(resampler_, &data) != 0) return 0;
     stretchedBegin_ += data.input_frames_used;
@@ -116,22 +144,13 @@ int64_t TempoProcessor::read(float *out, int64_t frames) {
             done = frames;
             break;
         }
-        // Once the source has ended, play exactly what it is worth: the flush pads with silence.
+        // Once the source has ended, play exactly what it is worth.
         const int64_t want = sourceEnded_ ? std::min(frames - done, remainingAtEnd()) : frames - done;
         if (want == 0) break;
         const int64_t got = resample(out + done * channels_, want);
         done += got;
         emitted_ += static_cast<uint64_t>(got);
-        if (got > 0 || stretchedBegin_ < stretchedEnd_) continue;
-        if (refillStretched()) continue;
-        if (stretcherDrained_ && got == 0 && stretchedBegin_ == stretchedEnd_) {
-            // The resampler has nothing left: close any gap to the source's worth with silence.
-            const int64_t gap = std::min(frames - done, remainingAtEnd());
-            std::memset(out + done * channels_, 0, static_cast<size_t>(gap * channels_) * sizeof(float));
-            done += gap;
-            emitted_ += static_cast<uint64_t>(gap);
-            break;
-        }
+        if (got == 0 && stretchedBegin_ == stretchedEnd_) refillStretched();
     }
     fadeIn(out, done);
     if (done == 0 && failed_ && emitted_ == 0) return -1;
@@ -145,7 +164,8 @@ void TempoProcessor::restart(uint64_t sourceFrame) {
     sourceFrame_ = sourceFrame;
     idealOutput_ = 0.0;
     emitted_ = 0;
-    sourceEnded_ = stretcherDrained_ = failed_ = false;
+    sourceEnded_ = failed_ = false;
+    tailNext_ = tailFill_ = paddingStep_ = 0;
     fadeInLeft_ = fadeInLength_;
     positions_.reset(sourceFrame);
 }

@@ -51,8 +51,10 @@ public:
 
 private:
     void applyControls();
-    void feedStretcher();             // one source block in, or the flush at the source's end
-    bool refillStretched();           // false when nothing more will come out of the stretcher
+    void feedStretcher();             // one source block in; past the source's end, the padding
+    void feedPadding();
+    void keepTail(const float *frames, int64_t count);
+    void refillStretched();            // stretcher output into the resampler's input, or feed it
     int64_t resample(float *out, int64_t frames);
     int64_t remainingAtEnd() const;
     void fadeIn(float *out, int64_t frames);
@@ -67,6 +69,13 @@ private:
     std::vector<float> stretched_;    // stretcher output on its way into the resampler
     int64_t stretchedBegin_ = 0, stretchedEnd_ = 0;
 
+    // The last source frames, played back and forth past the end of the source: the
+    // stretcher needs input beyond the last frame to finish it, and silence there would
+    // leave holes in the last few windows.
+    std::vector<float> tail_;
+    int64_t tailNext_ = 0, tailFill_ = 0;  // ring write index and frames held
+    int64_t paddingStep_ = 0;
+
     uint32_t appliedGeneration_ = 0;
     double ratio_ = 1.0;              // source frames per output frame
     double resampleRatio_ = 1.0;      // resampler output frames per input frame
@@ -74,8 +83,7 @@ private:
     uint64_t sourceFrame_ = 0;        // next source frame to feed
     double idealOutput_ = 0.0;        // output frames the fed source frames are worth
     uint64_t emitted_ = 0;            // output frames delivered since the restart
-    bool sourceEnded_ = false;        // upstream ended (or failed) and the stretcher was flushed
-    bool stretcherDrained_ = false;   // ... and everything it held went to the resampler
+    bool sourceEnded_ = false;        // upstream ended (or failed): padding goes in from now on
     bool failed_ = false;             // upstream reported an error
     int64_t fadeInLeft_ = 0;
     int64_t fadeInLength_ = 0;

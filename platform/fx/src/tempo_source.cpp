@@ -2,6 +2,14 @@
 
 namespace velmor::platform::fx {
 
+namespace {
+
+// Decoded ahead of playback: enough to ride over the decoder thread's rounds, short enough
+// that tempo, rate and pitch changes are heard within a tenth of a second.
+constexpr uint64_t kReadAheadMs = 40;
+
+}  // namespace
+
 int64_t DecodingChannelReader::read(float *out, int64_t frames) {
     return readDecodingChannel(channel_, out, frames);
 }
@@ -50,5 +58,11 @@ uint64_t TempoSource::positionOf(uint64_t /*seekTarget*/, uint64_t framesSinceSe
     // The map starts at the seek target itself (restart), so only the frames since count.
     return processor_.sourceFrameAt(framesSinceSeek);
 }
+
+}  // namespace velmor::platform::fx
+
+namespace velmor::platform::fx {
+
+uint64_t TempoSource::readAheadFrames() const { return uint64_t{rate_} * kReadAheadMs / 1000; }
 
 }  // namespace velmor::platform::fx

@@ -41,6 +41,7 @@ public:
     const char *tags(uint32_t type) const override;
     bool isModule() const override { return module_; }
     uint64_t positionOf(uint64_t seekTarget, uint64_t framesSinceSeek) const override;
+    uint64_t readAheadFrames() const override;
 
     TempoControls &controls() { return controls_; }
     VpHandle sourceHandle() const { return source_; }

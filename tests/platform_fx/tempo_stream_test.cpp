@@ -1,0 +1,185 @@
+// Tempo streams through the exported functions, over real decoding channels of the core:
+// pulled offline as decoding channels, and played in real time through a virtual WAV output.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+
+#include "fx_session.h"
+#include "signal.h"
+#include "velmor/platform.h"
+
+namespace velmor::platform::fx::test {
+namespace {
+
+using velmor::test::Audio;
+
+constexpr int kRate = 44100;
+constexpr uint64_t kBytesPerSecond = kRate * 2 * 2;  // 16-bit stereo positions
+
+TEST(TempoStreamTest, DecodingTempoStreamStretchesAndReportsSourcePositions) {
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 2.0), "tone.wav");
+    ASSERT_NE(source, 0u);
+    const VpHandle tempo = BASS_FX_TempoCreate(source, static_cast<uint32_t>(VP_STREAM_DECODE) | VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    EXPECT_EQ(BASS_FX_TempoGetSource(tempo), source);
+    VpChannelInfo info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(tempo, &info));
+    EXPECT_EQ(info.ctype, static_cast<uint32_t>(VP_CTYPE_STREAM_TEMPO));
+    EXPECT_EQ(info.freq, static_cast<uint32_t>(kRate));
+    EXPECT_EQ(BASS_StreamGetLength(tempo), 2 * kBytesPerSecond);
+
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -40.0f, -1.0f, 3.0f));
+    EXPECT_NEAR(BASS_FX_TempoGetRateRatio(tempo), 0.6f, 1e-6);
+    const Audio out = pullAll(tempo);
+    EXPECT_NEAR(out.seconds(), 2.0 / 0.6, 2.0 / 0.6 * 0.01);
+    const auto middle = velmor::test::channel(out, 0, out.frames() / 4, out.frames() * 3 / 4);
+    EXPECT_NEAR(velmor::test::frequency(middle, kRate), 440.0 * std::pow(2.0, 3.0 / 12.0), 440.0 * 0.005);
+    EXPECT_EQ(BASS_ChannelGetPosition(tempo), 2 * kBytesPerSecond);
+
+    // A seek moves the source and restarts the stretcher there.
+    ASSERT_TRUE(BASS_ChannelSetPosition(tempo, kBytesPerSecond));
+    EXPECT_EQ(BASS_ChannelGetPosition(tempo), kBytesPerSecond);
+    EXPECT_NEAR(pullAll(tempo).seconds(), 1.0 / 0.6, 0.02);
+    EXPECT_EQ(BASS_ChannelGetPosition(tempo), 2 * kBytesPerSecond);
+    EXPECT_FALSE(BASS_ChannelSetPosition(tempo, 3 * kBytesPerSecond));
+
+    ASSERT_TRUE(BASS_StreamFree(tempo));
+    EXPECT_FALSE(BASS_ChannelGetInfo(source, &info)) << "the source goes with the tempo stream";
+}
+
+TEST(TempoStreamTest, SourceStaysWithoutTheFreeFlag) {
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 0.5), "kept.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(source, VP_STREAM_DECODE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_StreamFree(tempo));
+    VpChannelInfo info{};
+    EXPECT_TRUE(BASS_ChannelGetInfo(source, &info));
+    EXPECT_TRUE(BASS_StreamFree(source));
+}
+
+// Plays `tempo` on the WAV output to its end and returns what was heard.
+// Plays `tempo` on the WAV output to its end and returns what was heard, and the position
+// the stream reported at its end.
+Audio playToEnd(WavSession &session, VpHandle tempo, uint64_t *endPosition) {
+    EXPECT_TRUE(BASS_ChannelPlay(tempo, 0));
+    EXPECT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; },
+                                        std::chrono::seconds(20)));
+    *endPosition = BASS_ChannelGetPosition(tempo);
+    return session.finish();
+}
+
+TEST(TempoStreamTest, PlayedAtSlowerTempoAndHigherPitch) {
+    WavSession session;
+    ASSERT_TRUE(session.ok());
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 1.0), "played.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(source, VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -40.0f, -1.0f, 12.0f));
+    const uint64_t length = BASS_StreamGetLength(source);
+
+    uint64_t endPosition = 0;
+    const Audio heard = playToEnd(session, tempo, &endPosition);
+    
+
+    const auto left = velmor::test::channel(heard, 0);
+    const int64_t first = velmor::test::firstAbove(left, 0.05f), last = velmor::test::lastAbove(left, 0.05f);
+    ASSERT_GE(first, 0);
+    EXPECT_NEAR(static_cast<double>(last - first) / kRate, 1.0 / 0.6, 1.0 / 0.6 * 0.01);
+    const auto middle = velmor::test::channel(heard, 1, first + kRate / 4, last - kRate / 4);
+    EXPECT_NEAR(velmor::test::frequency(middle, kRate), 880.0, 880.0 * 0.005);
+    EXPECT_EQ(endPosition, length);
+}
+
+// How long after a change, made while playing, the output shows it.
+struct LiveChange {
+    const char *name;
+    std::function<bool(VpHandle)> apply;
+    std::function<bool(const std::vector<float> &window)> shows;
+};
+
+TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithin100ms) {
+    auto frequencyNear = [](double hz) {
+        return [hz](const std::vector<float> &w) { return std::fabs(velmor::test::frequency(w, kRate) - hz) < hz * 0.01; };
+    };
+    const LiveChange changes[] = {
+        {"pitch", [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, -1.0f, 12.0f) != 0; }, frequencyNear(880.0)},
+        {"rate", [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, kRate * 1.5f, -100.0f) != 0; }, frequencyNear(660.0)},
+        {"tempo_and_pitch", [](VpHandle t) { return BASS_FX_TempoSet(t, -30.0f, -1.0f, -12.0f) != 0; }, frequencyNear(220.0)},
+        {"volume", [](VpHandle t) { return BASS_ChannelSetAttributes(t, -1, 25, -101) != 0; },
+         [](const std::vector<float> &w) { return velmor::test::peak(w) < 0.2; }},
+    };
+    for (const LiveChange &change : changes) {
+        SCOPED_TRACE(change.name);
+        WavSession session;
+        ASSERT_TRUE(session.ok());
+        const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 1.2), "live.wav"), VP_FX_FREESOURCE);
+        ASSERT_NE(tempo, 0u);
+        ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
+        ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelGetPosition(tempo) >= kBytesPerSecond / 2; }));
+        const auto heardAtChange = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
+        ASSERT_TRUE(change.apply(tempo));
+        ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; }));
+        const Audio heard = session.finish();
+
+        const auto left = velmor::test::channel(heard, 0);
+        const int64_t changeAt = velmor::test::firstAbove(left, 0.01f) + heardAtChange;
+        const int64_t window = kRate / 50;
+        int64_t shownAt = -1;
+        for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()); at += kRate / 1000) {
+            if (change.shows(std::vector<float>(left.begin() + at, left.begin() + at + window))) {
+                shownAt = at + window;
+                break;
+            }
+        }
+        ASSERT_GE(shownAt, 0);
+        RecordProperty(std::string(change.name) + "_heard_after_ms", static_cast<int>((shownAt - changeAt) * 1000 / kRate));
+        EXPECT_LT(shownAt - changeAt, kRate / 10) << "heard after " << (shownAt - changeAt) * 1000 / kRate << " ms";
+        BASS_StreamFree(tempo);
+    }
+}
+
+TEST(TempoStreamTest, RefusesWhatItCannotStretch) {
+    WavSession session;
+    ASSERT_TRUE(session.ok());
+    const auto path = virtualWavPath().parent_path() / "playing.wav";
+    ASSERT_TRUE(velmor::test::writeAudio(path, velmor::test::sine(440.0, 0.5), velmor::test::FileFormat::Wav16));
+    const VpHandle playing = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0);
+    ASSERT_NE(playing, 0u);
+    EXPECT_EQ(BASS_FX_TempoCreate(playing, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_DECODE));
+
+    const VpHandle freed = decodingStream(velmor::test::sine(440.0, 0.5), "freed.wav");
+    ASSERT_TRUE(BASS_StreamFree(freed));
+    EXPECT_EQ(BASS_FX_TempoCreate(freed, 0), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_HANDLE));
+    EXPECT_EQ(BASS_FX_TempoCreate(0, 0), 0u);
+
+    // Tempo functions on a channel that is not a tempo stream.
+    float value = 0.0f;
+    EXPECT_FALSE(BASS_FX_TempoSet(playing, 10.0f, -1.0f, -100.0f));
+    EXPECT_FALSE(BASS_FX_TempoGet(playing, &value, nullptr, nullptr));
+    EXPECT_EQ(BASS_FX_TempoGetRateRatio(playing), 0.0f);
+    EXPECT_EQ(BASS_FX_TempoGetSource(playing), 0u);
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_HANDLE));
+
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 0.5), "bad.wav"), VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    for (auto [t, r, p] : {std::tuple{-150.0f, -1.0f, -100.0f}, std::tuple{NAN, -1.0f, -100.0f},
+                           std::tuple{-100.0f, -5.0f, -100.0f}, std::tuple{-100.0f, -1.0f, 99.0f}}) {
+        EXPECT_FALSE(BASS_FX_TempoSet(tempo, t, r, p));
+        EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_ILLPARAM));
+    }
+    // Keep markers keep; each value is read back as set.
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, 10.0f, 22050.0f, -3.0f));
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -100.0f, -1.0f, -100.0f));
+    float t = 0, r = 0, p = 0;
+    ASSERT_TRUE(BASS_FX_TempoGet(tempo, &t, &r, &p));
+    EXPECT_EQ(std::tuple(t, r, p), std::tuple(10.0f, 22050.0f, -3.0f));
+    EXPECT_NEAR(BASS_FX_TempoGetRateRatio(tempo), 1.1f * 0.5f, 1e-6);
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(playing);
+}
+
+}  // namespace
+}  // namespace velmor::platform::fx::test
