@@ -27,7 +27,11 @@ void Channel::fillLocked() {
     }
     uint64_t sinceSeam = 1;  // a source that yields nothing right after a seam does not loop
     for (;;) {
-        const uint64_t space = ring_->space();
+        uint64_t space = ring_->space();
+        if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) {
+            const uint64_t held = ring_->capacity() - space;
+            space = held < ahead ? std::min(space, ahead - held) : 0;
+        }
         if (space < kMinRead) return;
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
         const int64_t got = source_->read(scratch_.data(), want);

@@ -63,6 +63,11 @@ public:
     // Called when the channel's flags change (loop flag, module flags) so the source can
     // follow them; optional.
     virtual void setFlags(uint32_t /*flags*/) {}
+
+    // How far ahead of playback, in frames, the core may decode this source for a playing
+    // channel; 0 = as far as the channel's buffer goes. Sources whose sound follows live
+    // controls (tempo streams) keep it short, so that a change is heard at once.
+    virtual uint64_t readAheadFrames() const { return 0; }
 };
 
 // Creates a channel over `source` on the current device (or, with VP_STREAM_DECODE in
