@@ -1,0 +1,199 @@
+// The mixer as heard: frequency, rate, volume, pan, slides, loops, exact positions, end syncs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <thread>
+
+#include "harness.h"
+
+namespace velmor::test {
+namespace {
+
+constexpr int kRate = 44100;
+
+// Frames of `mono` at or above `threshold` in absolute value.
+int64_t countAbove(const std::vector<float> &mono, float threshold) {
+    return std::count_if(mono.begin(), mono.end(), [threshold](float v) { return std::fabs(v) >= threshold; });
+}
+
+class SoundTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+        ASSERT_TRUE(session_.ok()) << BASS_ErrorGetCode();
+    }
+    DeviceSession session_;
+};
+
+TEST_F(SoundTest, ToneComesOutAtItsFrequency) {
+    const VpHandle tone = makeTone(440, 0.4);
+    ASSERT_NE(tone, 0u);
+    ASSERT_TRUE(playToEnd(tone));
+    const Audio out = session_.finish();
+    const int64_t start = firstAbove(channel(out, 0), 0.01f);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(frequency(channel(out, 0, start, start + kRate * 3 / 10), kRate), 440.0, 0.5);
+    EXPECT_NEAR(peak(channel(out, 1, start, start + kRate * 3 / 10)), 0.5, 0.01);
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, DoubleRatePlaysAnOctaveUpInHalfTheTime) {
+    const VpHandle tone = makeTone(440, 0.5);
+    ASSERT_TRUE(BASS_ChannelSetAttributes(tone, 2 * kRate, -1, -101));
+    ASSERT_TRUE(playToEnd(tone));
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), static_cast<uint64_t>(kRate / 2) * 4);
+    const Audio out = session_.finish();
+    const auto left = channel(out, 0);
+    const int64_t start = firstAbove(left, 0.01f), end = lastAbove(left, 0.01f);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(static_cast<double>(end - start) / kRate, 0.25, 0.003);
+    EXPECT_NEAR(frequency(channel(out, 0, start, end), kRate), 880.0, 1.0);
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, HalfVolumeGivesHalfAmplitudeAndPanLeftSilencesTheRight) {
+    struct Case {
+        int volume, pan;
+        double left, right;
+    };
+    const Case cases[] = {{500, 0, 0.25, 0.25}, {1000, -100, 0.5, 0.0}, {1000, 100, 0.0, 0.5}, {1000, -50, 0.5, 0.25}};
+    for (const Case &c : cases) {
+        const VpHandle tone = makeTone(440, 0.25);
+        ASSERT_TRUE(BASS_ChannelSetAttributes(tone, -1, c.volume, c.pan));
+        uint32_t volume = 0;
+        int32_t pan = 0;
+        ASSERT_TRUE(BASS_ChannelGetAttributes(tone, nullptr, &volume, &pan));
+        EXPECT_EQ(volume, static_cast<uint32_t>(c.volume));
+        EXPECT_EQ(pan, c.pan);
+        ASSERT_TRUE(playToEnd(tone));
+        BASS_StreamFree(tone);
+    }
+    const Audio out = session_.finish();
+    // The cases follow each other; measure the steady middle of each.
+    const auto left = channel(out, 0), right = channel(out, 1);
+    int64_t from = 0;
+    for (const Case &c : cases) {
+        const int64_t l = firstAbove(left, 0.01f, from), r = firstAbove(right, 0.01f, from);
+        const int64_t start = l < 0 ? r : r < 0 ? l : std::min(l, r);
+        ASSERT_GE(start, 0) << "volume " << c.volume << " pan " << c.pan;
+        const int64_t mid = start + kRate / 20, stop = start + kRate / 5;
+        EXPECT_NEAR(peak(channel(out, 0, mid, stop)), c.left, 0.01) << "volume " << c.volume << " pan " << c.pan;
+        EXPECT_NEAR(peak(channel(out, 1, mid, stop)), c.right, 0.01) << "volume " << c.volume << " pan " << c.pan;
+        from = start + kRate / 4 + 1;
+    }
+}
+
+TEST_F(SoundTest, VolumeSlideToZeroIsSilentAfterwardsAndFiresTheSlideSyncOnce) {
+    const VpHandle tone = makeTone(440, 1.0);
+    SyncCounter slides;
+    ASSERT_NE(BASS_ChannelSetSync(tone, VP_SYNC_SLIDE, 0, &SyncCounter::proc, &slides), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(BASS_ChannelSlideAttributes(tone, -1, 0, -101, 200));
+    EXPECT_EQ(BASS_ChannelIsSliding(tone) & 2u, 2u);
+    ASSERT_TRUE(waitUntil([&] { return slides.calls.load() > 0; }));
+    EXPECT_EQ(BASS_ChannelIsSliding(tone), 0u);
+    uint32_t volume = 1;
+    BASS_ChannelGetAttributes(tone, nullptr, &volume, nullptr);
+    EXPECT_EQ(volume, 0u);
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(tone) == VP_ACTIVE_STOPPED; }));
+    EXPECT_EQ(slides.calls.load(), 1);
+    EXPECT_EQ(slides.lastChannel.load(), tone);
+    const Audio out = session_.finish();
+    const auto left = channel(out, 0);
+    const int64_t start = firstAbove(left, 0.01f), last = lastAbove(left, 0.0005f);
+    ASSERT_GE(start, 0);
+    // Sound fades out within the slide (measured from the start, which came just before it).
+    EXPECT_LT(static_cast<double>(last - start) / kRate, 0.26);
+    EXPECT_GT(static_cast<double>(last - start) / kRate, 0.15);
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, LoopRepeatsWithoutGapOrClickAndEndSyncFiresPerPass) {
+    // 450 Hz over 0.2 s is 90 whole periods, so the seam continues the wave.
+    const VpHandle tone = makeTone(450, 0.2, VP_SAMPLE_LOOP);
+    SyncCounter ends;
+    ASSERT_NE(BASS_ChannelSetSync(tone, VP_SYNC_END, 0, &SyncCounter::proc, &ends), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(waitUntil([&] { return ends.calls.load() >= 3; }));
+    EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_PLAYING));
+    EXPECT_LT(BASS_ChannelGetPosition(tone), static_cast<uint64_t>(kRate / 5) * 4);
+    // Without the loop flag it ends after the passes already decoded ahead.
+    ASSERT_TRUE(BASS_ChannelSetFlags(tone, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(tone) == VP_ACTIVE_STOPPED; }));
+    const Audio out = readAudio(virtualWavPath());  // the header is valid while the device runs
+    const auto left = channel(out, 0);
+    const int64_t start = firstAbove(left, 0.01f), end = lastAbove(left, 0.01f);
+    ASSERT_GE(start, 0);
+    const double passes = static_cast<double>(end - start) / (kRate * 0.2);
+    EXPECT_NEAR(passes, std::round(passes), 0.05);
+    EXPECT_TRUE(waitUntil([&] { return ends.calls.load() == static_cast<int>(std::round(passes)); }))
+        << ends.calls.load() << " end syncs for " << passes << " passes";
+    const double toneStep = 2 * M_PI * 450 / kRate * 0.5;
+    EXPECT_LT(largestStep(left, start + 1, end), toneStep * 1.05);
+    EXPECT_NEAR(frequency(channel(out, 0, start, end), kRate), 450.0, 0.5);
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, EndSyncFiresOnceAndPositionIsExactToTheFrame) {
+    constexpr int64_t kFrames = 10007;  // not a multiple of any block
+    const VpHandle level = makeTone(0, static_cast<double>(kFrames) / kRate);  // constant 0.5
+    SyncCounter ends;
+    ASSERT_NE(BASS_ChannelSetSync(level, VP_SYNC_END, 0, &SyncCounter::proc, &ends), 0u);
+    ASSERT_TRUE(playToEnd(level));
+    ASSERT_TRUE(waitUntil([&] { return ends.calls.load() > 0; }));
+    EXPECT_EQ(BASS_ChannelGetPosition(level), static_cast<uint64_t>(kFrames) * 4);
+    EXPECT_EQ(BASS_StreamGetLength(level), static_cast<uint64_t>(kFrames) * 4);
+    const Audio out = session_.finish();
+    EXPECT_EQ(countAbove(channel(out, 0), 0.25f), kFrames);
+    EXPECT_EQ(ends.calls.load(), 1);
+    BASS_StreamFree(level);
+}
+
+TEST_F(SoundTest, PositionWhilePlayingMatchesWhatTheDeviceWasGiven) {
+    const VpHandle level = makeTone(0, 2.0);
+    ASSERT_TRUE(BASS_ChannelPlay(level, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(level) > 4 * 4410; }));
+    ASSERT_TRUE(BASS_Pause());  // no block is rendered after this returns
+    const uint64_t position = BASS_ChannelGetPosition(level);
+    const Audio out = session_.finish();
+    EXPECT_EQ(static_cast<uint64_t>(countAbove(channel(out, 0), 0.25f)) * 4, position);
+    BASS_StreamFree(level);
+}
+
+TEST_F(SoundTest, PauseResumeAndStopKeepThePosition) {
+    const VpHandle tone = makeTone(440, 2.0);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > 4 * 2000; }));
+    ASSERT_TRUE(BASS_ChannelPause(tone));
+    EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_PAUSED));
+    const uint64_t paused = BASS_ChannelGetPosition(tone);
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nothing may move meanwhile
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), paused);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > paused; }));
+    ASSERT_TRUE(BASS_ChannelStop(tone));
+    EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_STOPPED));
+    const uint64_t stopped = BASS_ChannelGetPosition(tone);
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, 4 * 22050));
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), 4u * 22050u);
+    EXPECT_GT(stopped, paused);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 1));  // restart
+    EXPECT_LT(BASS_ChannelGetPosition(tone), 4u * 22050u);
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, ThirtyTwoChannelsMixWithoutClippingBeyondFullScale) {
+    std::vector<VpHandle> tones;
+    for (int i = 0; i < 32; ++i) tones.push_back(makeTone(200 + 10 * i, 0.3, 0, kRate, 2, 0.1));
+    for (VpHandle t : tones) ASSERT_TRUE(BASS_ChannelPlay(t, 0));
+    for (VpHandle t : tones)
+        ASSERT_TRUE(waitUntil([t] { return BASS_ChannelIsActive(t) == VP_ACTIVE_STOPPED; }));
+    const Audio out = session_.finish();
+    EXPECT_LE(peak(channel(out, 0)), 1.0);
+    EXPECT_GT(peak(channel(out, 0)), 0.5);
+    for (VpHandle t : tones) BASS_StreamFree(t);
+    EXPECT_EQ(VP_GetChannelCount(), 0u);
+}
+
+}  // namespace
+}  // namespace velmor::test

@@ -1,0 +1,160 @@
+// File, memory and module channels; decoding channels and their data.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "harness.h"
+
+namespace velmor::test {
+namespace {
+
+constexpr int kRate = 44100;
+
+class Streams : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(session_.ok()); }
+    void TearDown() override { EXPECT_EQ(VP_GetChannelCount(), 0u); }
+    TempDir dir_;
+    DeviceSession session_;
+};
+
+std::vector<float> decodeAll(VpHandle decoder, uint32_t channels) {
+    std::vector<float> all, block(4096 * channels);
+    for (;;) {
+        const int64_t got = platform::readDecodingChannel(decoder, block.data(), 4096);
+        if (got <= 0) break;
+        all.insert(all.end(), block.begin(), block.begin() + got * channels);
+    }
+    return all;
+}
+
+TEST_F(Streams, WavFilePlaysAtItsFrequencyAndReportsItsFormat) {
+    const auto path = dir_ / "tone.wav";
+    ASSERT_TRUE(writeAudio(path, sine(440, 0.3, kRate, 2, 0.5), FileFormat::Wav16));
+    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, 0x20008);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    VpChannelInfo info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(stream, &info));
+    EXPECT_EQ(info.freq, 44100u);
+    EXPECT_EQ(info.chans, 2u);
+    EXPECT_EQ(info.ctype, static_cast<uint32_t>(VP_CTYPE_STREAM_WAV));
+    EXPECT_EQ(BASS_StreamGetLength(stream), static_cast<uint64_t>(kRate * 3 / 10) * 4);
+    EXPECT_NEAR(BASS_ChannelBytes2Seconds(stream, BASS_StreamGetLength(stream)), 0.3, 1e-6);
+    EXPECT_EQ(BASS_ChannelSeconds2Bytes(stream, 0.1f), 4410u * 4u);
+    ASSERT_TRUE(playToEnd(stream));
+    EXPECT_TRUE(BASS_StreamFree(stream));
+    const Audio out = session_.finish();
+    const int64_t start = firstAbove(channel(out, 0), 0.01f);
+    ASSERT_GE(start, 0);
+    EXPECT_NEAR(frequency(channel(out, 0, start, start + kRate / 4), kRate), 440.0, 0.5);
+}
+
+TEST_F(Streams, MemoryStreamReadsTheCallersImage) {
+    const auto path = dir_ / "tone.wav";
+    ASSERT_TRUE(writeAudio(path, sine(1000, 0.2, kRate, 1, 0.5), FileFormat::Wav16));
+    const std::vector<uint8_t> image = readBytes(path);
+    const VpHandle stream = BASS_StreamCreateFile(1, image.data(), 0, image.size(), VP_STREAM_DECODE);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    VpChannelInfo info{};
+    BASS_ChannelGetInfo(stream, &info);
+    EXPECT_EQ(info.chans, 1u);
+    std::vector<int16_t> pcm(kRate / 5);
+    EXPECT_EQ(BASS_ChannelGetData(stream, pcm.data(), static_cast<uint32_t>(pcm.size() * 2)), pcm.size() * 2);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), pcm.size() * 2);
+    EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<uint32_t>(VP_ACTIVE_PLAYING));
+    EXPECT_EQ(BASS_ChannelGetData(stream, pcm.data(), 100), 0u);  // the end
+    EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<uint32_t>(VP_ACTIVE_STOPPED));
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
+TEST_F(Streams, DecodingChannelIsPulledNeverPlayed) {
+    const VpHandle decoder = makeTone(440, 0.1, VP_STREAM_DECODE);
+    ASSERT_NE(decoder, 0u);
+    EXPECT_TRUE(platform::isDecodingChannel(decoder));
+    EXPECT_FALSE(BASS_ChannelPlay(decoder, 0));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_DECODE));
+    EXPECT_EQ(BASS_ChannelGetDevice(decoder), ~0u);
+    SyncCounter ends;
+    BASS_ChannelSetSync(decoder, VP_SYNC_END, 0, &SyncCounter::proc, &ends);
+    float frames[2 * 100];
+    EXPECT_EQ(platform::readDecodingChannel(decoder, frames, 100), 100);
+    EXPECT_NEAR(frames[2 * 10], 0.5 * std::sin(2 * M_PI * 440 * 10 / kRate), 1e-6);
+    int16_t pcm[2 * 100];
+    EXPECT_EQ(BASS_ChannelGetData(decoder, pcm, sizeof pcm), sizeof pcm);
+    EXPECT_NEAR(pcm[2 * 10], 32767 * 0.5 * std::sin(2 * M_PI * 440 * 110 / kRate), 1.0);
+    EXPECT_EQ(BASS_ChannelGetPosition(decoder), 200u * 4u);
+    ASSERT_TRUE(BASS_ChannelSetPosition(decoder, 4 * 4000));
+    EXPECT_EQ(platform::readDecodingChannel(decoder, frames, 100), 100);
+    EXPECT_NEAR(frames[0], 0.5 * std::sin(2 * M_PI * 440 * 4000 / kRate), 1e-6);
+    std::vector<float> rest(2 * 10000);
+    EXPECT_EQ(platform::readDecodingChannel(decoder, rest.data(), 10000), 4410 - 4100);
+    EXPECT_TRUE(waitUntil([&] { return ends.calls.load() == 1; }));
+    const VpHandle playable = makeTone(440, 0.1);
+    EXPECT_FALSE(platform::isDecodingChannel(playable));
+    EXPECT_EQ(platform::readDecodingChannel(playable, frames, 1), -1);
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_DECODE));
+    EXPECT_TRUE(platform::freeChannel(playable));
+    EXPECT_TRUE(platform::freeChannel(decoder));
+}
+
+TEST_F(Streams, Mp3AccurateSeekLandsOnTheExactSample) {
+    const auto path = dir_ / "sweep.mp3";
+    Audio sweep = sine(300, 1.0, kRate, 2, 0.5);
+    for (int64_t f = 0; f < sweep.frames(); ++f) {  // rising pitch: every position sounds different
+        const double t = static_cast<double>(f) / kRate;
+        sweep.samples[f * 2] = sweep.samples[f * 2 + 1] = static_cast<float>(0.5 * std::sin(2 * M_PI * (300 * t + 400 * t * t)));
+    }
+    ASSERT_TRUE(writeAudio(path, sweep, FileFormat::Mp3));
+    const VpHandle whole = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE | VP_STREAM_ACCURATE);
+    ASSERT_NE(whole, 0u) << BASS_ErrorGetCode();
+    VpChannelInfo info{};
+    BASS_ChannelGetInfo(whole, &info);
+    EXPECT_EQ(info.ctype, static_cast<uint32_t>(VP_CTYPE_STREAM_MP3));
+    const std::vector<float> reference = decodeAll(whole, 2);
+    ASSERT_GT(reference.size(), 2u * 30000);
+    for (const uint64_t target : {12345ull, 29999ull, 1ull}) {
+        const VpHandle seeker = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE | VP_STREAM_ACCURATE);
+        ASSERT_TRUE(BASS_ChannelSetPosition(seeker, target * 4));
+        EXPECT_EQ(BASS_ChannelGetPosition(seeker), target * 4);
+        float got[2 * 256];
+        ASSERT_EQ(platform::readDecodingChannel(seeker, got, 256), 256);
+        for (int i = 0; i < 512; ++i) ASSERT_NEAR(got[i], reference[target * 2 + i], 1e-4) << target << " " << i;
+        BASS_StreamFree(seeker);
+    }
+    BASS_StreamFree(whole);
+}
+
+TEST_F(Streams, ModuleLoadsFromMemoryPlaysAndTakesModulePositions) {
+    const std::vector<uint8_t> mod = tinyModule();
+    const VpHandle music = BASS_MusicLoad(1, mod.data(), 0, static_cast<uint32_t>(mod.size()), 0x28008, 0);
+    ASSERT_NE(music, 0u) << BASS_ErrorGetCode();
+    VpChannelInfo info{};
+    BASS_ChannelGetInfo(music, &info);
+    EXPECT_EQ(info.ctype, static_cast<uint32_t>(VP_CTYPE_MUSIC_MOD));
+    EXPECT_EQ(info.freq, 44100u);
+    const uint64_t length = BASS_MusicGetLength(music, 1);
+    ASSERT_NE(length, ~0ull);
+    ASSERT_GT(length, 4u * 44100u);
+    ASSERT_TRUE(BASS_ChannelPlay(music, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(music) > 4u * 8000u; }));
+    ASSERT_TRUE(BASS_ChannelSetPosition(music, 0xFFFF0001u));  // module form: one second
+    const uint64_t moved = BASS_ChannelGetPosition(music);
+    EXPECT_GE(moved, 4u * 44100u);
+    EXPECT_LT(moved, 4u * 44100u + 4u * 8000u);
+    BASS_MusicFree(music);
+    const Audio out = session_.finish();
+    EXPECT_GT(peak(channel(out, 0)), 0.05);
+}
+
+TEST_F(Streams, TagsOfAFileWithoutTagsAreNotAvailable) {
+    const auto path = dir_ / "plain.wav";
+    ASSERT_TRUE(writeAudio(path, sine(440, 0.1), FileFormat::Wav16));
+    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    ASSERT_NE(stream, 0u);
+    EXPECT_EQ(BASS_StreamGetTags(stream, VP_TAG_ID3), nullptr);
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_NOTAVAIL));
+    BASS_StreamFree(stream);
+}
+
+}  // namespace
+}  // namespace velmor::test
