@@ -1,9 +1,146 @@
 #include "poll_round.h"
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "dj_api.h"
+#include "engine.h"
+#include "events.h"
+#include "platform_api.h"
+#include "playback_end.h"
+#include "playback_hooks.h"
+#include "player.h"
+#include "position_query.h"
+#include "playback_range_end.h"
+
 namespace velmor::engine {
 
-// PLAYBACK WORK GOES HERE: the round is filled in with playback control; until then it does
-// nothing.
-void runPollRound() {}
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+constexpr float kEndPercent = 100.0f;
+constexpr float kStoppedEndPercent = 99.8f;
+constexpr float kBeyondEndPercent = 102.0f;
+
+struct PlayerRound {
+    EndOutcome end;
+    RangeEndForecast forecast;  // when a playing range is about to end
+};
+
+// The playing branch of the round: sample feed, end of range, mix point, triggers.
+void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, DeferredEvents &events) {
+    feedWaveform(player);
+    if (player.toActive) {
+        if (rangeEndReached(player)) {
+            round.end = handleEndOfRange(player, events);
+        } else {
+            round.forecast = forecastRangeEnd(player);
+        }
+    }
+    if (player.mixPointPercent > 0.0f) checkMixPoint(player, percentage, events);
+    if (!player.triggers.empty()) checkTriggers(player, percentage, events);
+}
+
+// The checks of one player; the caller holds its lock.
+void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
+    if (player.channel == 0 || player.loading) return;
+    const int32_t status = playerStatus(player);
+    if (status == kStatusPaused || status == kStatusStalled) return;
+    if (status == kStatusStopped) notifyWaveformStopped(player);
+    if (player.seeking) return;
+
+    const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);
+    if (position == ~uint64_t{0}) return;
+    player.lastPosition = position;
+    const float percentage = currentPercentage(player);
+
+    if (percentage == kEndPercent) {
+        // A module that never started has a counted time of its own making: nothing ended.
+        if (player.isModule && player.playStartTick == 0) return;
+        round.end = handleEndOfSound(player, events);
+        return;
+    }
+    if (percentage > kBeyondEndPercent) return;
+    if (status == kStatusStopped) {
+        if (percentage > kStoppedEndPercent) round.end = handleEndOfSound(player, events);
+        return;
+    }
+    if (status == kStatusPlaying) watchPlaying(player, percentage, round, events);
+}
+
+// Runs the checks of one player unless a caller is busy with it; events are raised and the
+// play list continued after its lock is released.
+RangeEndForecast pollPlayer(CPlayer &player) {
+    const int16_t number = player.index;
+    DeferredEvents events;
+    PlayerRound round;
+    {
+        std::unique_lock lock(player.mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return {};
+        watchPlayer(player, round, events);
+    }
+    events.flush();
+    if (round.end.continueWithList) continueWithNextListItem(number);
+    return round.forecast;
+}
+
+// Checks only the end of range of a player whose range ends within the round.
+bool pollRangeEnd(CPlayer &player) {
+    const int16_t number = player.index;
+    DeferredEvents events;
+    EndOutcome end;
+    bool done = true;
+    {
+        std::unique_lock lock(player.mutex, std::try_to_lock);
+        if (!lock.owns_lock()) return false;
+        if (player.channel == 0 || player.loading || player.seeking || !player.toActive ||
+            playerStatus(player) != kStatusPlaying)
+            return true;
+        const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);
+        if (position == ~uint64_t{0}) return true;
+        player.lastPosition = position;
+        if (rangeEndReached(player)) {
+            end = handleEndOfRange(player, events);
+        } else {
+            done = false;
+        }
+    }
+    events.flush();
+    if (end.continueWithList) continueWithNextListItem(number);
+    return done;
+}
+
+// The position moves in mixer blocks, so a range end is caught by watching closely, every
+// millisecond, the players whose range ends before the next round could see it.
+void watchRangeEndsClosely(std::vector<CPlayer *> &players, Clock::time_point until) {
+    while (!players.empty() && Clock::now() < until) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::erase_if(players, [](CPlayer *player) { return pollRangeEnd(*player); });
+    }
+}
+
+}  // namespace
+
+void runPollRound() {
+    const Clock::time_point started = Clock::now();
+    std::vector<CPlayer *> endingSoon;
+    Clock::time_point watchUntil = started;
+    for (CPlayer *player : engine().players.snapshot()) {
+        const RangeEndForecast forecast = pollPlayer(*player);
+        if (forecast.endsWithinWatch) {
+            endingSoon.push_back(player);
+            watchUntil = std::max(watchUntil, started + forecast.watchFor);
+        }
+    }
+
+    // ---- recorders: level events ----
+    reportRecorderLevels();
+
+    watchRangeEndsClosely(endingSoon, watchUntil);
+}
 
 }  // namespace velmor::engine

@@ -298,13 +298,200 @@ DJ_API int32_t djCloseSound(int16_t player);
 
 /* ---- Position, duration, status and formatted time ---- */
 
+/* Positions are given in the player's unit (djSetScaleUnits): 0 ms, 1 s, 2 min, 3 h, 4 percent
+ * of the duration. With a tempo or rate change on a mixing sound, positions and durations are
+ * caller time: the sound's own time divided by the speed ratio (at tempo +10 % a 100 s sound
+ * lasts about 90909 ms). Texts go into a caller buffer of `size` bytes, which is cleared first
+ * and never written beyond; 13 bytes hold every text. */
+/* 0 unknown player (or no sound and an empty play list), 1 playing, 2 paused (also when held
+ * by a move), 3 stopped, 4 stalled (internet stream waiting for data), -1 unknown state. */
+DJ_API int32_t djGetStatus(int16_t player);
+/* Duration in ms of caller time (the unit is not applied); -1 unknown player, -20 no sound.
+ * The two are the same. */
+DJ_API int32_t djGetSoundDuration(int16_t player);
+DJ_API int32_t djGetSoundDurationForMix(int16_t player);
+/* The duration as "HH:MM:SS:mmm" (hours shown only when there are any: "MM:SS:mmm").
+ * 0, or -1 / -20 with an empty text. The two are the same. */
+DJ_API int32_t djGetFormattedSoundDuration(int16_t player, char *buffer, int32_t size);
+DJ_API int32_t djGetFormattedSoundDurationForMix(int16_t player, char *buffer, int32_t size);
+/* Position in the player's unit (whole units); -1, -20, -100 for an unknown unit. */
+DJ_API int32_t djGetCurrentPos(int16_t player);
+/* Percent of the duration (streams with fraction, modules in whole steps); -1.0, -20.0. */
+DJ_API float djGetCurrentPercentage(int16_t player);
+/* One clock element of the position in the sound's own time (no tempo scaling): 0 ms (a
+ * multiple of 10), 1 seconds, 2 minutes, 3 hours. -1, -20, -3 for another element. */
+DJ_API int32_t djGetCurrentPosElement(int16_t player, int16_t element);
+/* The position as text: "HH:" when showHours, "MM:SS", ":mmm" when showMilliseconds
+ * (minutes stay 0..59, so hidden hours are dropped). 0, -1 or -20. */
+DJ_API int32_t djGetCurrentPosString(int16_t player, uint8_t showHours, uint8_t showMilliseconds, char *buffer,
+                                     int32_t size);
+/* Any millisecond count as text, as djGetCurrentPosString. The player is not used. A
+ * negative count is returned unchanged and nothing is written; otherwise 0. */
+DJ_API int32_t djGetFormattedTime(int16_t player, int32_t milliseconds, char *buffer, int32_t size,
+                                  int16_t showHours, int16_t showMilliseconds);
+
 /* ---- Playback control ---- */
+
+/* Events (djSetEventsCallback): 1 on every start or resume, 2 on pause, 3 on djStopSound,
+ * 0 from the poll thread when the sound or a play range ends. Functions on an empty player
+ * reach the platform and return its error (-100). */
+/* Plays from where the sound stands; a paused sound resumes (loop ignored). loop nonzero
+ * repeats the sound, zero plays it once. */
+DJ_API int32_t djPlaySound(int16_t player, int32_t loop);
+/* Plays from `from` to `to` in the player's unit, in the sound's own time (a range marked at
+ * normal speed plays the same stretch at any tempo); to = 0xFFFFFFFF plays to the end. Stops
+ * at `to` and raises event 0. A paused sound resumes instead. -100 for an unknown unit. */
+DJ_API int32_t djPlaySoundFromTo(int16_t player, uint32_t from, uint32_t to);
+DJ_API int32_t djPauseSound(int16_t player);
+/* Resumes a paused sound; one paused and then moved plays on from the new place. */
+DJ_API int32_t djResumeSound(int16_t player);
+/* Stops (fading out over the smoothing time, djSetSmoothingTimeLength, which this call waits
+ * for); rewinds when rewind-on-stop is set; event 3. */
+DJ_API int32_t djStopSound(int16_t player);
+/* Moves to `position` in the player's unit (caller time). A playing sound plays on from there
+ * (event 1, no event 3); a paused one stays paused. -100 for an unknown unit and while the
+ * player takes part in automatic mixing. */
+DJ_API int32_t djSeekSound(int16_t player, uint32_t position);
+/* Move back / forward by the step of djSetRwForwGranularity(Type). Passing the end runs the
+ * end of the sound (event 0). */
+DJ_API int32_t djRewindSound(int16_t player);
+DJ_API int32_t djForwardSound(int16_t player);
 
 /* ---- Tempo, rate, pitch, volume and balance ---- */
 
+/* Tempo, rate and pitch need a sound loaded for mixing (-24 otherwise); each value is kept
+ * and applied again to every later sound. -3 out of range, -25 / -26 / -27 refused by the
+ * platform (the stored value is then unchanged). */
+/* Speed without pitch change, percent -90..90; event 17 with the new duration (whole
+ * seconds, caller time). */
+DJ_API int16_t djSetTempoPerc(int16_t player, float tempo);
+/* Speed and pitch together, percent of the sound's own sample rate, -90..90; event 17. */
+DJ_API int16_t djSetRatePerc(int16_t player, float rate);
+/* Pitch in semitones -50..50, without speed change; no event. */
+DJ_API int16_t djSetPitch(int16_t player, int16_t semitones);
+/* Volume in percent 0..100 (scale other than 1), or in the engine's decibel form (scale 1):
+ * 20 * ln(percent / 100), natural logarithm, -100 for silence. Immediate, no slide. Kept for
+ * later sounds. -1 unknown player, -20 no sound. */
+DJ_API int16_t djSetPlayerVolume(int16_t player, float volume, int16_t scale);
+/* The channel's volume in the same forms; -1.0, -20.0. */
+DJ_API float djGetPlayerVolume(int16_t player, int16_t scale);
+/* Balance -50 (left) .. 50 (right), kept for later sounds. -1, -20. */
+DJ_API int16_t djSetPlayerBalance(int16_t player, int16_t balance);
+/* The balance on a 0 (left) .. 100 (right) scale, 50 for the centre; -1, -20. */
+DJ_API int16_t djGetPlayerBalance(int16_t player);
+
 /* ---- File type, analysis, file information and tags ---- */
 
+/* File kinds of djGetFileType. */
+enum DjFileKind {
+    DJ_FILE_UNKNOWN = -1,
+    DJ_FILE_MP3 = 0,
+    DJ_FILE_WAVE = 1,
+    DJ_FILE_MP2 = 2,
+    DJ_FILE_MP1 = 3,
+    DJ_FILE_OGG = 4,
+    DJ_FILE_WMA = 5,
+    DJ_FILE_MOD = 6,
+    DJ_FILE_MTM = 7,
+    DJ_FILE_S3M = 8,
+    DJ_FILE_XM = 9,
+    DJ_FILE_IT = 10,
+    DJ_FILE_MO3 = 11,
+    DJ_FILE_CD_AUDIO = 12
+};
+/* Every function here: -1 unknown player, -20 no sound loaded (texts: *result). */
+/* The kind of the loaded sound (DjFileKind); a CD track read into memory is 12. */
+DJ_API int32_t djGetFileType(int16_t player);
+/* Gathers the file's information: an MPEG file is scanned frame by frame and its tag markers
+ * read, a wave file is opened by the wave reader (which may ask the message handler about a
+ * damaged file: without a handler the answer is No), then the platform's tags are collected.
+ * 0, or -6 when an MPEG or wave file cannot be analysed. Reads the whole MPEG file on this
+ * thread. */
+DJ_API int32_t djAnalyzeFile(int16_t player);
+/* A number by index. MPEG (after djAnalyzeFile, else -6): 0 channels, 1 sample rate, 2 MPEG
+ * version (1, 2, 0 for 2.5; -1 varying), 3 layer, 4 bitrate in bit/s (average when it
+ * varies), 5 channel mode (0 stereo, 1 joint, 2 dual, 3 mono), 6 frame count, 7 tag kind (0
+ * none, 1 ID3v1, 2 ID3v1.1, 3 ID3v2, 4 ID3v2+ID3v1, 5 ID3v2+ID3v1.1). Wave (after djAnalyzeFile,
+ * else -6): 0 channels, 1 samples per second, 16 and 17 format tag, 18 average bytes per
+ * second, 19 block alignment, 20 bits per sample. Other kinds: 0 channels, 1 sample rate.
+ * -3 for an index the kind does not offer, -21 for an unknown kind. */
+DJ_API int32_t djGetFileNumericInfo(int16_t player, int32_t index);
+/* A text by index, copied into `buffer` (cleared first, at most bufferSize - 1 characters) and
+ * `buffer` returned. MPEG: 8 title, 9 artist, 10 album, 11 year, 12 comment, 13 track, 14 genre
+ * number, 15 genre name (ID3v1); null before djAnalyzeFile (internet streams excepted); another
+ * index sets *result to -3 and returns an empty text. Wave: 17 the format's name and
+ * description ("PCM; 44.100 kHz, 16 Bit, Stereo", separators from the user's locale); null
+ * before djAnalyzeFile or for another index. Other kinds: an empty text. *result may be null. */
+DJ_API char *djGetFileStringInfo(int16_t player, int32_t index, char *buffer, int32_t bufferSize, int32_t *result);
+/* The number of the MPEG frame at the playing position (0 before djAnalyzeFile); -21 for a
+ * sound of another kind, -100 when the position cannot be read. */
+DJ_API int32_t djGetMp3CurrentFrame(int16_t player);
+/* kind 0: 1 when the file has an ID3v1 tag; 1: 1 when djAnalyzeFile found an ID3v2 block;
+ * 2, 3, 4: the number of ICY header lines, stream metadata texts, Ogg comments. 0 for another
+ * kind, an unknown player or no sound. */
+DJ_API int32_t djIsTagAvailable(int16_t player, int16_t kind);
+/* Reads the ID3v1 block found by djIsTagAvailable(player, 0) into the texts of
+ * djGetFileStringInfo. */
+DJ_API void djAnalizeId3v1Tag(int16_t player);
+/* Text `index` of list `kind` (2 ICY headers, 3 stream metadata, 4 Ogg comments); empty when
+ * out of range. *result: 0, -1, -20, or -3 for another kind. Valid until the next call on
+ * this thread. */
+DJ_API char *djGetTagString(int16_t player, int16_t kind, int16_t index, int32_t *result);
+/* Size of the ID3v2 block including its 10-byte header; 0 when there is none; -1. */
+DJ_API int32_t djGetMp3Tag2Size(int16_t player);
+/* The ID3v2 block (djGetMp3Tag2Size bytes), valid while the sound stays loaded; null when
+ * there is none. *result: 0, or -1 for an unknown player. */
+DJ_API uint8_t *djGetMp3Tag2Data(int16_t player, int32_t *result);
+
 /* ---- Play lists ---- */
+
+/* Every player has one play list of local paths, CD track paths ("d:\\Track05.cda") and
+ * addresses. Item and position numbers count from 0. -1 for an unknown player. */
+/* Empties the list and reads an M3U or PLS file (by the last three characters of the path; a
+ * "file://" address is accepted). extendedInfo nonzero opens every item to read its duration
+ * and ID3v1 texts (slower); it also applies to later djPlayListAddItem calls. 0, or -7 when the
+ * file cannot be read, its kind is unknown or the path has 260 characters or more (the list
+ * stays empty). Relative M3U lines are joined to the list's folder. */
+DJ_API int16_t djPlayListLoad(int16_t player, const char *path, int16_t extendedInfo);
+/* format 0 M3U, 1 PLS (whatever the extension). 0, or -8. */
+DJ_API int16_t djPlayListSave(int16_t player, const char *path, int16_t format);
+/* Inserts before item `position`; a position not below the count appends. 0, or -2 for a
+ * negative position (or a list that already holds 32767 items). */
+DJ_API int16_t djPlayListAddItem(int16_t player, const char *path, int16_t position);
+/* Removes an item; -1 removes all. 0, or -3 for an item not below the count. */
+DJ_API int16_t djPlayListRemoveItem(int16_t player, int16_t item);
+/* Moves item `from` so that it stands before the item now at `to` (taken out first). 0, -9 for
+ * `from`, -10 for `to` outside the list. */
+DJ_API int16_t djPlayListMoveItem(int16_t player, int16_t from, int16_t to);
+DJ_API int16_t djPlayListGetCount(int16_t player);
+/* Item texts, valid until the next call of the same function on this thread; empty for an
+ * item or kind out of range. *result: 0 or -1 (may be null).
+ * New form: 0 path, 1 file title, 2 duration "MM:SS:mmm" (hours in front when there are any),
+ * 3 duration "MM:SS". Old form: 0 path, 1 file title, 2 reserved ("-1"), 3 duration in whole
+ * seconds, 4..9 reserved ("-1"), 10 title, 11 artist, 12 album, 13 year, 14 comment, 15 track,
+ * 16 genre number, 17 genre name, 18 and 19 the two duration texts. */
+DJ_API const char *djPlayListGetItemString(int16_t player, int16_t item, int16_t kind, int32_t *result);
+DJ_API const char *djPlayListGetItemStringOld(int16_t player, int16_t item, int16_t kind, int32_t *result);
+/* Start again at the first item after the last one. 0. */
+DJ_API int16_t djPlayListSetLoop(int16_t player, int16_t loop);
+/* Play in a random order (every item moves); rebuilds the order. 0. */
+DJ_API int16_t djPlayListSetShuffle(int16_t player, int16_t shuffle);
+/* Load items as mixing sounds (tempo, pitch, BPM available). 0. */
+DJ_API int16_t djPlayListSetForMixing(int16_t player, uint8_t forMixing);
+/* Execution: loads and plays the next item (event 11, then 1); items that cannot be loaded are
+ * passed over, each tried once; passing the end raises event 10 and, with loop on, starts
+ * again at the first item. When an item ends by itself the next one follows.
+ * These four return -100 while the player's sound comes from a fader's automatic mix. */
+/* Starts executing; restart nonzero (or nothing played yet) begins at the start of the play
+ * order. 0. */
+DJ_API int16_t djPlayListExecute(int16_t player, int16_t restart);
+/* Stops the player and plays the item at `position` of the play order. 0, or -3. */
+DJ_API int16_t djPlayListExecAt(int16_t player, int16_t position);
+/* Stops the player and plays the next item, after the last one the first (loop or not). 0, or
+ * -13 while the player's internet stream is stalled. */
+DJ_API int16_t djPlayListExecNext(int16_t player);
+/* Stops the player and plays the previous item (the first one at the start). 0, or -13. */
+DJ_API int16_t djPlayListExecPrev(int16_t player);
 
 /* ---- CD drives and tracks ---- */
 

@@ -1,0 +1,27 @@
+// The common shape of the playback, position, tempo and volume exports: look the player up
+// (selecting its output device), run the operation under the player's lock, raise the events
+// it collected once the lock is released, and keep exceptions inside.
+#pragma once
+
+#include <mutex>
+
+#include "api_guard.h"
+#include "events.h"
+#include "player.h"
+
+namespace velmor::engine {
+
+// `operation(CPlayer &, DeferredEvents &)` runs under the lock; `unknownPlayer` is the result
+// for an unknown player and `failure` the result when something throws.
+template <typename Result, typename Operation>
+Result withLockedPlayer(int16_t number, Result unknownPlayer, Result failure, Operation &&operation) noexcept {
+    return guarded<Result>(failure, [&]() -> Result {
+        CPlayer *player = lookupPlayer(number);
+        if (!player) return unknownPlayer;
+        DeferredEvents events;  // destroyed after the lock below: raised without it
+        std::lock_guard lock(player->mutex);
+        return operation(*player, events);
+    });
+}
+
+}  // namespace velmor::engine

@@ -1,0 +1,45 @@
+#include "playback_end.h"
+
+#include "dj_api.h"
+#include "playback_control.h"
+#include "playback_hooks.h"
+#include "player.h"
+
+namespace velmor::engine {
+
+namespace {
+
+EndOutcome afterFinished(const CPlayer &player) {
+    return EndOutcome{player.listMode == 1 && playListItemCount(player) > 0};
+}
+
+}  // namespace
+
+EndOutcome handleEndOfSound(CPlayer &player, DeferredEvents &events) {
+    if (player.rewindOnEof) {
+        // No wait for a buffered tail is needed: the platform reports a channel's position and
+        // its end from what it has given to the device, so the end is already heard. The
+        // rewind does not depend on rewind-on-stop: a sound left at its end would be reported
+        // as finished again on every poll round.
+        StopOptions options;
+        options.smoothing = false;
+        options.forceRewind = true;
+        stopSound(player, options, events);
+        events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
+        return afterFinished(player);
+    }
+    if (player.endSignalled) return EndOutcome{};
+    events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
+    player.endSignalled = true;
+    return afterFinished(player);
+}
+
+EndOutcome handleEndOfRange(CPlayer &player, DeferredEvents &events) {
+    StopOptions options;
+    options.smoothing = false;
+    stopSound(player, options, events);
+    events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
+    return afterFinished(player);
+}
+
+}  // namespace velmor::engine
