@@ -14,15 +14,22 @@ protected:
     DeviceSession session_{kNullDevice};
 };
 
-TEST_F(Data, LevelIsThePeakOfWhatIsPlaying) {
+TEST_F(Data, LevelIsThePeakOfWhatIsHeard) {
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
     const VpHandle tone = makeTone(1000, 2.0, 0, 44100, 2, 1.0);
-    ASSERT_TRUE(BASS_ChannelSetAttributes(tone, -1, -1, -100));  // pan does not change the channel's level
-    EXPECT_EQ(BASS_ChannelGetLevel(tone), 0u);                     // not playing yet
+    EXPECT_EQ(BASS_ChannelGetLevel(tone), 0u);  // not playing yet
     ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
     ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > 4 * 4410; }));
-    const uint32_t level = BASS_ChannelGetLevel(tone);
+    uint32_t level = BASS_ChannelGetLevel(tone);
     EXPECT_NEAR(static_cast<double>(level & 0xFFFF), 32768, 200);
     EXPECT_NEAR(static_cast<double>(level >> 16), 32768, 200);
+    // Half volume, panned left: the right side is silent, the left at half level.
+    ASSERT_TRUE(BASS_ChannelSetAttributes(tone, -1, 500, -100));
+    const uint64_t changed = BASS_ChannelGetPosition(tone);
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > changed + 4 * 2205; }));
+    level = BASS_ChannelGetLevel(tone);
+    EXPECT_NEAR(static_cast<double>(level & 0xFFFF), 16384, 200);
+    EXPECT_EQ(level >> 16, 0u);
     BASS_StreamFree(tone);
 }
 

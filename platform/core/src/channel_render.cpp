@@ -118,12 +118,21 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         const float t = static_cast<float>(phase_);
         for (uint32_t c = 0; c < channels_; ++c)
             out_[c] = haveB_ && t != 0.0f ? a_[c] + (b_[c] - a_[c]) * t : a_[c];
-        history_.push(out_.data());
-        const float left = out_[0];
-        const float right = channels_ > 1 ? out_[1] : out_[0];
         const float n = static_cast<float>(i + 1);
-        mix[2 * i] += left * (gainL_ + stepL * n);
-        mix[2 * i + 1] += right * (gainR_ + stepR * n);
+        const float gl = gainL_ + stepL * n, gr = gainR_ + stepR * n;
+        const float left = out_[0] * gl;
+        const float right = (channels_ > 1 ? out_[1] : out_[0]) * gr;
+        mix[2 * i] += left;
+        mix[2 * i + 1] += right;
+        // What the device was given, in the channel's own layout: levels and FFT match what is heard.
+        if (channels_ == 1) {
+            out_[0] *= 0.5f * (gl + gr);
+        } else {
+            out_[0] = left;
+            out_[1] = right;
+            for (uint32_t c = 2; c < channels_; ++c) out_[c] *= volume;
+        }
+        history_.push(out_.data());
         phase_ += ratio;
         if (!settle()) break;
     }

@@ -1,4 +1,5 @@
-// The most recent frames a channel sent to its device, for levels, sample data and FFT.
+// The most recent frames a channel sent to its device (after volume and pan, in the channel's
+// own layout), for levels, sample data and FFT.
 // Written by the mixer only; read by any thread. Values are relaxed atomics, so a reader that
 // races the writer sees a mix of old and new frames, never torn values.
 #pragma once

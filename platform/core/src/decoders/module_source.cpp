@@ -49,7 +49,10 @@ uint32_t channelTypeOf(openmpt_module *module) {
 
 Module load(ByteSource &bytes) {
     // Ends at the song end instead of fading out, so the rendered length is the song's length.
-    const openmpt_module_initial_ctl ctls[] = {{"play.at_end", "stop"}, {nullptr, nullptr}};
+    // A seek stops the notes that were sounding and starts the ones that sound at the new
+    // position, as if the song had played up to there.
+    const openmpt_module_initial_ctl ctls[] = {
+        {"play.at_end", "stop"}, {"seek.sync_samples", "1"}, {nullptr, nullptr}};
     int error = 0;
     if (bytes.memory())
         return Module(openmpt_module_create_from_memory2(bytes.memory(), static_cast<size_t>(bytes.size()),
