@@ -110,9 +110,16 @@ TEST_F(SoundTest, VolumeSlideToZeroIsSilentAfterwardsAndFiresTheSlideSyncOnce) {
 
 TEST_F(SoundTest, LoopRepeatsWithoutGapOrClickAndEndSyncFiresPerPass) {
     // 450 Hz over 0.2 s is 90 whole periods, so the seam continues the wave.
-    const VpHandle tone = makeTone(450, 0.2, VP_SAMPLE_LOOP);
+    const VpHandle tone = makeTone(450, 0.2);
     SyncCounter ends;
     ASSERT_NE(BASS_ChannelSetSync(tone, VP_SYNC_END, 0, &SyncCounter::proc, &ends), 0u);
+    // Started and paused first, so the whole clip is decoded before the loop flag arrives.
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(BASS_ChannelPause(tone));
+    ASSERT_TRUE(BASS_ChannelSetFlags(tone, VP_SAMPLE_LOOP));
+    VpChannelInfo info{};
+    ASSERT_TRUE(BASS_ChannelGetInfo(tone, &info));
+    EXPECT_EQ(info.flags & VP_SAMPLE_LOOP, static_cast<uint32_t>(VP_SAMPLE_LOOP));
     ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
     ASSERT_TRUE(waitUntil([&] { return ends.calls.load() >= 3; }));
     EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_PLAYING));

@@ -40,14 +40,22 @@ uint32_t fftData(Channel &channel, float *out, uint32_t kind) {
 }
 
 uint32_t sampleData(Channel &channel, void *buffer, uint32_t length) {
+    // In slices, so a large request on a decoding channel needs no large scratch buffer.
+    constexpr uint32_t kSlice = 16384;
     const uint32_t chans = channel.channels();
     const uint32_t wanted = length / channel.bytesPerFrame();
-    std::vector<float> frames(static_cast<size_t>(wanted) * chans);
-    const uint32_t got = takeFrames(channel, frames.data(), wanted);
+    std::vector<float> frames(static_cast<size_t>(std::min(wanted, kSlice)) * chans);
     auto *pcm = static_cast<int16_t *>(buffer);
-    for (size_t i = 0; i < static_cast<size_t>(got) * chans; ++i)
-        pcm[i] = static_cast<int16_t>(std::lrint(std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f));
-    return succeed(got * channel.bytesPerFrame());
+    uint32_t done = 0;
+    while (done < wanted) {
+        const uint32_t got = takeFrames(channel, frames.data(), std::min(wanted - done, kSlice));
+        for (size_t i = 0; i < static_cast<size_t>(got) * chans; ++i)
+            pcm[static_cast<size_t>(done) * chans + i] =
+                static_cast<int16_t>(std::lrint(std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f));
+        done += got;
+        if (got == 0 || !channel.decoding()) break;
+    }
+    return succeed(done * channel.bytesPerFrame());
 }
 
 }  // namespace
