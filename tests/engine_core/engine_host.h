@@ -1,0 +1,152 @@
+// What the engine's host-side tests share: a private temporary folder and virtual outputs set
+// up before djInit, an event recorder, and a look at the platform the engine loaded.
+#pragma once
+
+#include <dlfcn.h>
+#include <stdlib.h>
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "dj_api.h"
+#include "fixtures.h"
+#include "signal.h"
+#include "velmor/platform.h"
+
+namespace velmor::test {
+
+// One recorded engine event, with the thread it arrived on.
+struct RecordedEvent {
+    int16_t number;
+    int32_t event;
+    int32_t data;
+    std::thread::id thread;
+};
+
+// Records every event the engine raises. One instance per test process at a time.
+class EventRecorder {
+public:
+    EventRecorder() {
+        current() = this;
+        djSetEventsCallback(&EventRecorder::callback);
+    }
+    ~EventRecorder() {
+        djSetEventsCallback(nullptr);
+        current() = nullptr;
+    }
+
+    std::vector<RecordedEvent> events() const {
+        std::lock_guard lock(mutex_);
+        return events_;
+    }
+    int count(int32_t event) const {
+        std::lock_guard lock(mutex_);
+        int n = 0;
+        for (const RecordedEvent &e : events_) n += e.event == event ? 1 : 0;
+        return n;
+    }
+    void clear() {
+        std::lock_guard lock(mutex_);
+        events_.clear();
+    }
+
+private:
+    static EventRecorder *&current() {
+        static EventRecorder *recorder = nullptr;
+        return recorder;
+    }
+    static void callback(int16_t number, int32_t event, int32_t data) {
+        if (EventRecorder *recorder = current()) {
+            std::lock_guard lock(recorder->mutex_);
+            recorder->events_.push_back({number, event, data, std::this_thread::get_id()});
+        }
+    }
+
+    mutable std::mutex mutex_;
+    std::vector<RecordedEvent> events_;
+};
+
+// A private temporary folder (as TMPDIR, so the engine's private folder lands in it), a private
+// runtime folder (for the start-up lock) and two virtual outputs: a WAV writer and a null device.
+// The environment is restored when the host goes.
+class EngineHost {
+public:
+    EngineHost() : savedTmp_(getenvOrEmpty("TMPDIR")), savedRuntime_(getenvOrEmpty("XDG_RUNTIME_DIR")) {
+        tmp_ = files_.path() / "tmp";
+        runtime_ = files_.path() / "runtime";
+        std::filesystem::create_directory(tmp_);
+        std::filesystem::create_directory(runtime_);
+        std::filesystem::permissions(runtime_, std::filesystem::perms::owner_all);
+        setenv("TMPDIR", tmp_.c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
+        const std::string outputs = "wav:" + (files_.path() / "out.wav").string() + ";null";
+        setenv("VELMOR_VIRTUAL_OUTPUTS", outputs.c_str(), 1);
+    }
+    ~EngineHost() {
+        restore("TMPDIR", savedTmp_);
+        restore("XDG_RUNTIME_DIR", savedRuntime_);
+    }
+    EngineHost(const EngineHost &) = delete;
+    EngineHost &operator=(const EngineHost &) = delete;
+
+    const std::filesystem::path &engineTemp() const { return tmp_; }
+    const std::filesystem::path &runtimeFolder() const { return runtime_; }
+    std::filesystem::path file(const std::string &name) const { return files_.path() / name; }
+    std::filesystem::path wavOutput() const { return files_.path() / "out.wav"; }
+
+    // Entries in the engine's temporary folder (its private folder while the engine runs).
+    static std::size_t entries(const std::filesystem::path &folder) {
+        std::size_t n = 0;
+        for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) ++n;
+        return n;
+    }
+
+private:
+    static std::string getenvOrEmpty(const char *name) {
+        const char *value = getenv(name);
+        return value ? value : "";
+    }
+    static void restore(const char *name, const std::string &value) {
+        if (value.empty()) unsetenv(name);
+        else setenv(name, value.c_str(), 1);
+    }
+
+    std::string savedTmp_;
+    std::string savedRuntime_;
+    TempDir files_;
+    std::filesystem::path tmp_;
+    std::filesystem::path runtime_;
+};
+
+// A platform function, looked up in the platform the engine loaded (its core is loaded globally).
+template <typename Function>
+Function platformFunction(const char *name) {
+    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+}
+
+// Live platform channels (the platform's own count), or -1 when the engine is not running.
+inline int64_t platformChannelCount() {
+    using Count = uint32_t (*)();
+    const Count count = platformFunction<Count>("VP_GetChannelCount");
+    return count ? static_cast<int64_t>(count()) : -1;
+}
+
+inline std::size_t threadCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
+    return n;
+}
+
+inline std::size_t openFileCount() {
+    std::size_t n = 0;
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
+    return n;
+}
+
+}  // namespace velmor::test
