@@ -21,6 +21,7 @@ Form1::Form1(PlayerControl &control, QWidget *parent) : QMainWindow(parent), con
     buildLayout();
     connectHandlers();
     tmrPos.setInterval(1000);
+    setAcceptDrops(true);
     control_.setEvents(this);
 }
 

@@ -35,6 +35,11 @@ public:
     void SetSpec();
     void PlayListAddItem();
     void CheckForParams();
+    void LoadAudioFile();
+    void RemoveSelected();
+    void RemoveAll();
+    // Appends files to the play list as Load Audio File does (also for files dropped on the window).
+    void addFiles(const QStringList &paths);
 
     // Control events.
     void onSoundFinished(int16_t player) override;
@@ -76,6 +81,8 @@ public:
 
 protected:
     void closeEvent(QCloseEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
 
 private:
     void buildLayout();
@@ -127,6 +134,8 @@ private:
     void recordPressed();
     void recordReleased();
     int selectedIndex() const;
+    void removeRow(int row);
+    void deleteAllReleased();
 
     PlayerControl &control_;
     bool started_ = false;

@@ -52,8 +52,14 @@ void Form1::connectHandlers() {
         state.spectrumHidden = !state.spectrumHidden;
         SetSpec();
     });
-    for (PictureButton *remove : {btnDeleteSelected, btnRemoveAll})
-        connect(remove, &PictureButton::mouseReleased, remove, [remove] { remove->setLook(kToggleOff); });
+    connect(btnDeleteSelected, &PictureButton::mouseReleased, this, [this] {
+        btnDeleteSelected->setLook(kToggleOff);
+        RemoveSelected();
+    });
+    connect(btnRemoveAll, &PictureButton::mouseReleased, this, [this] { deleteAllReleased(); });
+    connect(lblDeleteSelected, &TextButton::clicked, this, &Form1::RemoveSelected);
+    connect(lblDeleteAll, &TextButton::clicked, this, &Form1::RemoveAll);
+    connect(btnLoadFile, &TextButton::clicked, this, &Form1::LoadAudioFile);
 
     connect(lblDelay, &TextButton::mouseReleased, this, &Form1::delayLabelReleased);
     connect(DelayList, &QComboBox::activated, this, &Form1::delayChosen);

@@ -21,6 +21,7 @@ public:
     // What the fake answers.
     int16_t outputs = 1;
     int32_t loadResult = 0;
+    int32_t addResult = 0;
     int32_t currentPosition = 0;
     int32_t currentPercent = 0;
     std::vector<FakeEntry> entries;
@@ -83,11 +84,14 @@ public:
         default: return {};
         }
     }
-    int32_t playListAdd(int16_t, const QString &path, int16_t) override {
-        entries.push_back({path, path, {}, {}, QStringLiteral("00:01")});
+    int32_t playListAdd(int16_t, const QString &path, int16_t position) override {
+        record(QStringLiteral("add %1 %2").arg(path).arg(position));
+        if (addResult < 0) return addResult;
+        entries.push_back({path, path.section(QLatin1Char('/'), -1), {}, {}, QStringLiteral("00:01")});
         return 0;
     }
     void playListRemove(int16_t, int16_t index) override {
+        record(QStringLiteral("remove %1").arg(index));
         if (index >= 0 && index < static_cast<int>(entries.size())) entries.erase(entries.begin() + index);
     }
     void attachSpectrum(int16_t, uint32_t) override { record("attachSpectrum"); }
