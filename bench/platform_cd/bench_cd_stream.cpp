@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <cdio/cdio.h>
+
 #include "cd_image.h"
+#include "cdio_disc.h"
 #include "fixtures.h"
 #include "track_source.h"
 #include "virtual_drive.h"
@@ -31,7 +34,11 @@ const std::filesystem::path &imagePath() {
 }
 
 void streamTrack(benchmark::State &state, Disc::Reading reading) {
-    const std::shared_ptr<Disc> disc = velmor::platform::cd::openImage(imagePath(), reading);
+    // Images are read straight; the error-correcting reader needs libcdio's handle.
+    const std::shared_ptr<Disc> disc =
+        reading == Disc::Reading::Direct
+            ? velmor::platform::cd::openImage(imagePath())
+            : velmor::platform::cd::openCdioDisc(cdio_open_cue(imagePath().c_str()), reading);
     if (!disc) {
         state.SkipWithError("image did not open");
         return;

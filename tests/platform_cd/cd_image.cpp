@@ -18,17 +18,23 @@ std::string msf(uint32_t sector) {
     return text;
 }
 
+void appendSamples(std::ofstream &out, const std::vector<int16_t> &samples, bool bigEndian) {
+    for (int16_t sample : samples) {
+        const auto value = static_cast<uint16_t>(sample);
+        const char low = static_cast<char>(value & 0xff);
+        const char high = static_cast<char>(value >> 8);
+        const char bytes[2] = {bigEndian ? high : low, bigEndian ? low : high};
+        out.write(bytes, 2);
+    }
+}
+
 void writeTrackBytes(std::ofstream &bin, const ImageTrack &track) {
     if (!track.audio) {
         const std::string filler(static_cast<size_t>(track.sectors) * kSectorBytes, '\x5a');
         bin.write(filler.data(), static_cast<std::streamsize>(filler.size()));
         return;
     }
-    for (int16_t sample : trackSamples(track)) {
-        const auto value = static_cast<uint16_t>(sample);
-        const char bytes[2] = {static_cast<char>(value & 0xff), static_cast<char>(value >> 8)};
-        bin.write(bytes, 2);
-    }
+    appendSamples(bin, trackSamples(track), false);
 }
 
 }  // namespace
@@ -58,6 +64,42 @@ std::vector<int16_t> trackSamples(const ImageTrack &track) {
         samples[2 * i + 1] = static_cast<int16_t>(-value);
     }
     return samples;
+}
+
+void writeRawSamples(const std::filesystem::path &path, const std::vector<int16_t> &samples, bool bigEndian) {
+    std::ofstream out(path, std::ios::binary);
+    appendSamples(out, samples, bigEndian);
+}
+
+void writeWaveSamples(const std::filesystem::path &path, const std::vector<int16_t> &samples) {
+    const auto dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::ofstream out(path, std::ios::binary);
+    const auto u32 = [&](uint32_t v) {
+        const char b[4] = {static_cast<char>(v), static_cast<char>(v >> 8), static_cast<char>(v >> 16),
+                           static_cast<char>(v >> 24)};
+        out.write(b, 4);
+    };
+    const auto u16 = [&](uint16_t v) {
+        const char b[2] = {static_cast<char>(v), static_cast<char>(v >> 8)};
+        out.write(b, 2);
+    };
+    out.write("RIFF", 4);
+    u32(4 + (8 + 16) + (8 + 4) + 8 + dataBytes);
+    out.write("WAVE", 4);
+    out.write("fmt ", 4);
+    u32(16);
+    u16(1);       // PCM
+    u16(2);       // channels
+    u32(44100);   // rate
+    u32(176400);  // bytes per second
+    u16(4);       // block alignment
+    u16(16);      // bits
+    out.write("LIST", 4);  // a chunk to step over before the data
+    u32(4);
+    out.write("INFO", 4);
+    out.write("data", 4);
+    u32(dataBytes);
+    appendSamples(out, samples, false);
 }
 
 std::filesystem::path writeCueImage(const std::filesystem::path &folder, const std::string &name,

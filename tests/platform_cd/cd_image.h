@@ -28,6 +28,10 @@ struct ImageDisc {
 // Interleaved 16-bit stereo samples of an audio track, exactly as stored in the image.
 std::vector<int16_t> trackSamples(const ImageTrack &track);
 
+// Writes samples as a raw file (little-endian, or big-endian) or as a 16-bit stereo 44.1 kHz WAVE.
+void writeRawSamples(const std::filesystem::path &path, const std::vector<int16_t> &samples, bool bigEndian = false);
+void writeWaveSamples(const std::filesystem::path &path, const std::vector<int16_t> &samples);
+
 // Writes NAME.bin and NAME.cue into `folder`; returns the cue path.
 std::filesystem::path writeCueImage(const std::filesystem::path &folder, const std::string &name,
                                     const ImageDisc &disc);

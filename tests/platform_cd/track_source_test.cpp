@@ -4,7 +4,11 @@
 
 #include <cmath>
 
+#include <cdio/cdio.h>
+
 #include "cd_image.h"
+#include "cdio_disc.h"
+#include "cdio_quiet.h"
 #include "fixtures.h"
 #include "track_source.h"
 #include "virtual_drive.h"
@@ -14,12 +18,35 @@ namespace {
 
 using test::ImageDisc;
 
-// Runs with both readers: straight reads (images) and error-correcting reads (system drives).
-class TrackSourceTest : public testing::TestWithParam<Disc::Reading> {
+// The ways a disc is read: the cue image reader of virtual drives, and libcdio's handle with
+// straight or error-correcting reads (system drives), here over libcdio's own cue driver.
+enum class DiscSource { CueImage, LibcdioDirect, LibcdioErrorCorrecting };
+
+std::shared_ptr<Disc> openWith(DiscSource source, const std::filesystem::path &cue) {
+    silenceCdioLog();
+    switch (source) {
+    case DiscSource::CueImage: return openImage(cue);
+    case DiscSource::LibcdioDirect: return openCdioDisc(cdio_open_cue(cue.c_str()), Disc::Reading::Direct);
+    case DiscSource::LibcdioErrorCorrecting:
+        return openCdioDisc(cdio_open_cue(cue.c_str()), Disc::Reading::ErrorCorrecting);
+    }
+    return nullptr;
+}
+
+std::string nameOf(DiscSource source) {
+    switch (source) {
+    case DiscSource::CueImage: return "CueImage";
+    case DiscSource::LibcdioDirect: return "LibcdioDirect";
+    case DiscSource::LibcdioErrorCorrecting: return "LibcdioErrorCorrecting";
+    }
+    return "";
+}
+
+class TrackSourceTest : public testing::TestWithParam<DiscSource> {
 protected:
     void SetUp() override {
         album_.tracks = {test::tone(440, 75), test::tone(660, 40), test::tone(880, 30)};
-        disc_ = openImage(test::writeCueImage(dir_.path(), "album", album_), GetParam());
+        disc_ = openWith(GetParam(), test::writeCueImage(dir_.path(), "album", album_));
         ASSERT_TRUE(disc_);
     }
 
@@ -89,10 +116,9 @@ TEST_P(TrackSourceTest, RemovedDiscEndsTheStreamWithAnError) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Readers, TrackSourceTest,
-                         testing::Values(Disc::Reading::Direct, Disc::Reading::ErrorCorrecting),
-                         [](const auto &info) {
-                             return info.param == Disc::Reading::Direct ? "Direct" : "ErrorCorrecting";
-                         });
+                         testing::Values(DiscSource::CueImage, DiscSource::LibcdioDirect,
+                                         DiscSource::LibcdioErrorCorrecting),
+                         [](const auto &info) { return nameOf(info.param); });
 
 }  // namespace
 }  // namespace velmor::platform::cd

@@ -1,5 +1,5 @@
 // A disc in a drive (or an image standing for one): its table of contents, identification
-// texts and audio sectors, over one libcdio handle.
+// texts and audio sectors.
 #pragma once
 
 #include <atomic>
@@ -8,35 +8,38 @@
 #include <mutex>
 #include <string>
 
+#include "cd_text.h"
 #include "toc.h"
-
-typedef struct _CdIo CdIo_t;
 
 namespace velmor::platform::cd {
 
-class SectorReader;
+// Where a disc's sectors and texts come from: a libcdio handle, or the files of a cue sheet.
+// Only called under the owning Disc's lock.
+class DiscMedium {
+public:
+    virtual ~DiscMedium() = default;
+    // The media catalogue number (UPC/EAN), empty when there is none.
+    virtual std::string catalogueNumber() = 0;
+    virtual CdTexts cdTexts() = 0;
+    // Reads `count` sectors from logical sector `first` as host-order 16-bit stereo samples.
+    virtual bool readAudio(int32_t first, uint32_t count, int16_t *out) = 0;
+};
 
 // Thread contract: every member may be called from any thread. The table of contents is fixed
-// at open; everything that touches the libcdio handle runs under `mutex_`. A disc lives as
-// long as its drive or any stream reading it holds it; when it leaves the drive it is marked
-// removed and later reads fail.
+// at construction; the medium is used under `mutex_`. A disc lives as long as its drive or any
+// stream reading it holds it; when it leaves the drive it is marked removed and reads fail.
 class Disc {
 public:
     enum class Reading { Direct, ErrorCorrecting };
 
-    // Takes ownership of `cdio` in every case. Null when the medium has no usable table of
-    // contents (no tracks, addresses out of order).
-    static std::shared_ptr<Disc> open(CdIo_t *cdio, Reading reading);
-    ~Disc();
+    Disc(TableOfContents toc, std::unique_ptr<DiscMedium> medium);
     Disc(const Disc &) = delete;
     Disc &operator=(const Disc &) = delete;
 
     const TableOfContents &toc() const { return toc_; }
 
-    // The media catalogue number (UPC/EAN), empty when the disc has none.
     std::string catalogueNumber();
-    // CD-TEXT as "KEY=value" texts, each ended by a NUL; disc texts carry plain keys (TITLE),
-    // track texts the track's position from 1 (TITLE1). Empty when the disc has none.
+    // CD-TEXT formatted as in cd_text.h; empty when the disc has none.
     std::string cdText();
 
     // Reads `count` audio sectors from logical sector `first` as host-order 16-bit stereo
@@ -48,12 +51,9 @@ public:
     bool removed() const { return removed_.load(std::memory_order_acquire); }
 
 private:
-    Disc(CdIo_t *cdio, TableOfContents toc);
-
-    std::mutex mutex_;
-    CdIo_t *cdio_;                          // guarded by mutex_
-    std::unique_ptr<SectorReader> reader_;  // guarded by mutex_
     const TableOfContents toc_;
+    std::mutex mutex_;
+    std::unique_ptr<DiscMedium> medium_;  // guarded by mutex_
     std::atomic<bool> removed_{false};
 };
 

@@ -8,7 +8,9 @@
 #include <cctype>
 #include <system_error>
 
+#include "cdio_disc.h"
 #include "cdio_quiet.h"
+#include "cue_image.h"
 #include "toc_file.h"
 
 namespace velmor::platform::cd {
@@ -40,12 +42,12 @@ CdIo_t *openTocImage(const std::filesystem::path &image) {
 
 }  // namespace
 
-std::shared_ptr<Disc> openImage(const std::filesystem::path &image, Disc::Reading reading) {
-    silenceCdioLog();
+std::shared_ptr<Disc> openImage(const std::filesystem::path &image) {
     std::error_code error;
     if (!std::filesystem::is_regular_file(image, error)) return nullptr;
-    CdIo_t *cdio = isTocImage(image) ? openTocImage(image) : cdio_open_cue(image.c_str());
-    return Disc::open(cdio, reading);
+    if (!isTocImage(image)) return openCueImage(image);
+    silenceCdioLog();
+    return openCdioDisc(openTocImage(image), Disc::Reading::Direct);
 }
 
 VirtualDrive::VirtualDrive(std::filesystem::path image)

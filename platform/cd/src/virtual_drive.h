@@ -27,8 +27,7 @@ private:
 };
 
 // Opens a cue or toc image (chosen by the extension ".toc", any case; cue otherwise).
-// Null when the file is missing or not a readable image. Drives read images directly; the
-// error-correcting reader works on them too.
-std::shared_ptr<Disc> openImage(const std::filesystem::path &image, Disc::Reading reading = Disc::Reading::Direct);
+// Null when the file is missing or not a readable image.
+std::shared_ptr<Disc> openImage(const std::filesystem::path &image);
 
 }  // namespace velmor::platform::cd
