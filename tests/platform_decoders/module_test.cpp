@@ -60,6 +60,8 @@ TEST(Module, SeekMovesToTheTimeAndMonoHasOneChannel) {
     ASSERT_TRUE(source->seek(static_cast<uint64_t>(length - 44100)));
     const Audio tail = decodeAll(*source);
     EXPECT_NEAR(static_cast<double>(tail.frames()), 44100, 4410);
+    // The note struck on the first row still sounds after a seek past it.
+    EXPECT_GT(rms(channel(tail, 0, 0, 4410)), 0.01);
     EXPECT_FALSE(source->seek(static_cast<uint64_t>(length + 44100)));
 }
 
