@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <thread>
 
 #include "harness.h"
 
@@ -99,12 +98,25 @@ TEST_F(SoundTest, VolumeSlideToZeroIsSilentAfterwardsAndFiresTheSlideSyncOnce) {
     EXPECT_EQ(slides.calls.load(), 1);
     EXPECT_EQ(slides.lastChannel.load(), tone);
     const Audio out = session_.finish();
+    // The fade is measured on the sound itself: from the first 10 ms block below full level to
+    // the first silent one, then silence to the end.
     const auto left = channel(out, 0);
-    const int64_t start = firstAbove(left, 0.01f), last = lastAbove(left, 0.0005f);
+    const int64_t block = kRate / 100;
+    int64_t fadeStart = -1, fadeEnd = -1;
+    const int64_t start = firstAbove(left, 0.01f);
     ASSERT_GE(start, 0);
-    // Sound fades out within the slide (measured from the start, which came just before it).
-    EXPECT_LT(static_cast<double>(last - start) / kRate, 0.26);
-    EXPECT_GT(static_cast<double>(last - start) / kRate, 0.15);
+    for (int64_t at = start; at + block <= static_cast<int64_t>(left.size()); at += block) {
+        const double p = peak(std::vector<float>(left.begin() + at, left.begin() + at + block));
+        if (fadeStart < 0 && p < 0.49) fadeStart = at;
+        if (fadeStart >= 0 && p < 0.001) {
+            fadeEnd = at;
+            break;
+        }
+    }
+    ASSERT_GE(fadeStart, 0);
+    ASSERT_GE(fadeEnd, 0);
+    EXPECT_NEAR(static_cast<double>(fadeEnd - fadeStart) / kRate, 0.2, 0.02);
+    EXPECT_LE(lastAbove(left, 0.001f), fadeEnd);
     BASS_StreamFree(tone);
 }
 
@@ -174,8 +186,11 @@ TEST_F(SoundTest, PauseResumeAndStopKeepThePosition) {
     ASSERT_TRUE(BASS_ChannelPause(tone));
     EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_PAUSED));
     const uint64_t paused = BASS_ChannelGetPosition(tone);
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));  // nothing may move meanwhile
-    EXPECT_EQ(BASS_ChannelGetPosition(tone), paused);
+    const VpHandle clock = makeTone(0, 1.0, 0, kRate, 2, 0.0);  // a silent channel as a clock
+    ASSERT_TRUE(BASS_ChannelPlay(clock, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(clock) > 4 * 2205; }));
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), paused);  // 50 ms played, the paused channel kept still
+    BASS_StreamFree(clock);
     ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
     ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > paused; }));
     ASSERT_TRUE(BASS_ChannelStop(tone));
