@@ -137,6 +137,12 @@ inline int64_t platformChannelCount() {
     return count ? static_cast<int64_t>(count()) : -1;
 }
 
+// True once the platform's channel count is `expected` (the platform may free a channel's parts
+// a moment after the call that released it).
+inline bool channelsSettleAt(int64_t expected) {
+    return waitUntil([&] { return platformChannelCount() == expected; }, std::chrono::seconds(3));
+}
+
 inline std::size_t threadCount() {
     std::size_t n = 0;
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/task")) ++n;
