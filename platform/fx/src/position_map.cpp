@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <thread>
 
 namespace velmor::platform::fx {
 
@@ -26,7 +27,10 @@ void PositionMap::append(double outputFrame, uint64_t sourceFrame) {
 uint64_t PositionMap::sourceFrameAt(uint64_t outputFrame) const {
     for (;;) {
         const uint64_t before = sequence_.load(std::memory_order_acquire);
-        if (before & 1) continue;
+        if (before & 1) {
+            std::this_thread::yield();  // the writer is between its two steps
+            continue;
+        }
         const uint64_t result = lookup(outputFrame, count_.load(std::memory_order_relaxed));
         std::atomic_thread_fence(std::memory_order_acquire);
         if (sequence_.load(std::memory_order_relaxed) == before) return result;

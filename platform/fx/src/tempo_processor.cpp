@@ -15,6 +15,7 @@ constexpr int64_t kMinBlockFrames = 16;
 constexpr int64_t kMaxBlockFrames = 2048;
 constexpr int64_t kStretchedFrames = 1024;
 constexpr int64_t kTailFrames = 8192;
+constexpr int64_t kResampleStepFrames = 256;
 // Below this fraction of the source rate the sound has stopped (end of a brake).
 constexpr double kStandstillRateFactor = 0.01;
 constexpr double kFadeInSeconds = 0.004;
@@ -147,7 +148,8 @@ int64_t TempoProcessor::read(float *out, int64_t frames) {
         // Once the source has ended, play exactly what it is worth.
         const int64_t want = sourceEnded_ ? std::min(frames - done, remainingAtEnd()) : frames - done;
         if (want == 0) break;
-        const int64_t got = resample(out + done * channels_, want);
+        // Small steps: the resampler glides to a new ratio over one step.
+        const int64_t got = resample(out + done * channels_, std::min(want, kResampleStepFrames));
         done += got;
         emitted_ += static_cast<uint64_t>(got);
         if (got == 0 && stretchedBegin_ == stretchedEnd_) refillStretched();

@@ -6,7 +6,7 @@ namespace {
 
 // Decoded ahead of playback: enough to ride over the decoder thread's rounds, short enough
 // that tempo, rate and pitch changes are heard within a tenth of a second.
-constexpr uint64_t kReadAheadMs = 40;
+constexpr uint64_t kReadAheadMs = 50;
 
 }  // namespace
 
