@@ -17,6 +17,7 @@
 namespace {
 
 using velmor::platform::cd::Disc;
+using velmor::platform::cd::SectorReading;
 using velmor::platform::cd::StreamClaim;
 using velmor::platform::cd::TrackSource;
 
@@ -33,10 +34,10 @@ const std::filesystem::path &imagePath() {
     return path;
 }
 
-void streamTrack(benchmark::State &state, Disc::Reading reading) {
+void streamTrack(benchmark::State &state, SectorReading reading) {
     // Images are read straight; the error-correcting reader needs libcdio's handle.
     const std::shared_ptr<Disc> disc =
-        reading == Disc::Reading::Direct
+        reading == SectorReading::Direct
             ? velmor::platform::cd::openImage(imagePath())
             : velmor::platform::cd::openCdioDisc(cdio_open_cue(imagePath().c_str()), reading);
     if (!disc) {
@@ -55,8 +56,8 @@ void streamTrack(benchmark::State &state, Disc::Reading reading) {
         benchmark::Counter(static_cast<double>(frames) / 44100.0, benchmark::Counter::kIsRate);
 }
 
-void BM_StreamStraight(benchmark::State &state) { streamTrack(state, Disc::Reading::Direct); }
-void BM_StreamErrorCorrecting(benchmark::State &state) { streamTrack(state, Disc::Reading::ErrorCorrecting); }
+void BM_StreamStraight(benchmark::State &state) { streamTrack(state, SectorReading::Direct); }
+void BM_StreamErrorCorrecting(benchmark::State &state) { streamTrack(state, SectorReading::ErrorCorrecting); }
 
 BENCHMARK(BM_StreamStraight)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StreamErrorCorrecting)->Unit(benchmark::kMillisecond);

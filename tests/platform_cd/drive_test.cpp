@@ -2,10 +2,14 @@
 // and the image list of the environment variable.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "cd_image.h"
 #include "drive_list.h"
 #include "fixtures.h"
 #include "physical_drive.h"
+#include "track_source.h"
 #include "virtual_drive.h"
 
 namespace velmor::platform::cd {
@@ -66,6 +70,36 @@ TEST(VirtualDrive, OneStreamAtATime) {
     EXPECT_FALSE(drive->claimStream());
     first.reset();
     EXPECT_TRUE(drive->claimStream());
+}
+
+// A stream reads on one thread while another works the tray and asks for the disc's texts:
+// the stream ends cleanly once its disc has left, and nothing is used after it is freed.
+TEST(VirtualDrive, TrayWorksWhileAStreamReads) {
+    test::TempDir dir;
+    ImageDisc disc;
+    disc.title = "Album";
+    disc.tracks = {test::tone(440, 300)};
+    auto drive = std::make_shared<VirtualDrive>(test::writeCueImage(dir.path(), "album", disc));
+
+    std::atomic<bool> done{false};
+    std::thread reader([&] {
+        std::vector<float> block(2 * 1000);
+        for (int round = 0; round < 50; ++round) {
+            std::shared_ptr<Disc> current = drive->disc();
+            if (!current) continue;
+            TrackSource source(current, current->toc().tracks[0], StreamClaim());
+            while (source.read(block.data(), 1000) > 0) {
+            }
+        }
+        done = true;
+    });
+    for (int round = 0; !done && round < 2000; ++round) {
+        drive->setTray(round % 2 == 0);
+        if (std::shared_ptr<Disc> current = drive->disc()) {
+            EXPECT_EQ(current->cdText(), std::string("TITLE=Album") + '\0');
+        }
+    }
+    reader.join();
 }
 
 TEST(PhysicalDrive, MissingDeviceIsAnEmptyDriveNamedByItsPath) {

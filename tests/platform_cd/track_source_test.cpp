@@ -26,9 +26,9 @@ std::shared_ptr<Disc> openWith(DiscSource source, const std::filesystem::path &c
     silenceCdioLog();
     switch (source) {
     case DiscSource::CueImage: return openImage(cue);
-    case DiscSource::LibcdioDirect: return openCdioDisc(cdio_open_cue(cue.c_str()), Disc::Reading::Direct);
+    case DiscSource::LibcdioDirect: return openCdioDisc(cdio_open_cue(cue.c_str()), SectorReading::Direct);
     case DiscSource::LibcdioErrorCorrecting:
-        return openCdioDisc(cdio_open_cue(cue.c_str()), Disc::Reading::ErrorCorrecting);
+        return openCdioDisc(cdio_open_cue(cue.c_str()), SectorReading::ErrorCorrecting);
     }
     return nullptr;
 }

@@ -85,7 +85,7 @@ private:
 
 }  // namespace
 
-std::shared_ptr<Disc> openCdioDisc(CdIo_t *cdio, Disc::Reading reading) {
+std::shared_ptr<Disc> openCdioDisc(CdIo_t *cdio, SectorReading reading) {
     if (cdio == nullptr) return nullptr;
     std::optional<TableOfContents> toc = readToc(cdio);
     if (!toc) {
@@ -93,7 +93,7 @@ std::shared_ptr<Disc> openCdioDisc(CdIo_t *cdio, Disc::Reading reading) {
         return nullptr;
     }
     auto medium = std::make_unique<CdioMedium>(cdio, toc->tracks.size());
-    medium->setReader(reading == Disc::Reading::ErrorCorrecting ? makeErrorCorrectingReader(cdio)
+    medium->setReader(reading == SectorReading::ErrorCorrecting ? makeErrorCorrectingReader(cdio)
                                                                 : makeDirectReader(cdio));
     return std::make_shared<Disc>(std::move(*toc), std::move(medium));
 }

@@ -30,8 +30,6 @@ public:
 // stream reading it holds it; when it leaves the drive it is marked removed and reads fail.
 class Disc {
 public:
-    enum class Reading { Direct, ErrorCorrecting };
-
     Disc(TableOfContents toc, std::unique_ptr<DiscMedium> medium);
     Disc(const Disc &) = delete;
     Disc &operator=(const Disc &) = delete;

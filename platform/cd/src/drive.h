@@ -47,7 +47,7 @@ public:
     // Lets go of the drive's handles; streams already made keep reading their disc.
     virtual void release() = 0;
 
-    // An empty claim when another stream already reads from this drive.
+    // Nothing when another stream already reads from this drive.
     std::optional<StreamClaim> claimStream();
 
 protected:

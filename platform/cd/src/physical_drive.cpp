@@ -84,7 +84,7 @@ std::shared_ptr<Disc> PhysicalDrive::disc() {
     }
     if (disc_ && control_ != nullptr && cdio_get_media_changed(control_) != 1) return disc_;
     forgetDiscLocked();
-    disc_ = openCdioDisc(cdio_open(device_.c_str(), DRIVER_DEVICE), Disc::Reading::ErrorCorrecting);
+    disc_ = openCdioDisc(cdio_open(device_.c_str(), DRIVER_DEVICE), SectorReading::ErrorCorrecting);
     return disc_;
 }
 

@@ -1,5 +1,5 @@
-// Reading audio sectors from a libcdio handle: straight reads for images, error-correcting
-// (overlapped, verified) reads for physical drives.
+// Reading audio sectors from a libcdio handle: straight reads (toc images), or error-correcting
+// (overlapped, verified) reads for system drives.
 #pragma once
 
 #include <cstdint>

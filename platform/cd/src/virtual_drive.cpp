@@ -47,7 +47,7 @@ std::shared_ptr<Disc> openImage(const std::filesystem::path &image) {
     if (!std::filesystem::is_regular_file(image, error)) return nullptr;
     if (!isTocImage(image)) return openCueImage(image);
     silenceCdioLog();
-    return openCdioDisc(openTocImage(image), Disc::Reading::Direct);
+    return openCdioDisc(openTocImage(image), SectorReading::Direct);
 }
 
 VirtualDrive::VirtualDrive(std::filesystem::path image)
