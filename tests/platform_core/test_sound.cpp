@@ -136,7 +136,8 @@ TEST_F(SoundTest, LoopRepeatsWithoutGapOrClickAndEndSyncFiresPerPass) {
     ASSERT_TRUE(waitUntil([&] { return ends.calls.load() >= 3; }));
     EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_PLAYING));
     EXPECT_LT(BASS_ChannelGetPosition(tone), static_cast<uint64_t>(kRate / 5) * 4);
-    // Without the loop flag it ends after the passes already decoded ahead.
+    // Without the loop flag it ends after the pass being heard (or the next, at a seam).
+    const int heardBeforeOff = ends.calls.load();
     ASSERT_TRUE(BASS_ChannelSetFlags(tone, 0));
     ASSERT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(tone) == VP_ACTIVE_STOPPED; }));
     const Audio out = readAudio(virtualWavPath());  // the header is valid while the device runs
@@ -145,6 +146,7 @@ TEST_F(SoundTest, LoopRepeatsWithoutGapOrClickAndEndSyncFiresPerPass) {
     ASSERT_GE(start, 0);
     const double passes = static_cast<double>(end - start) / (kRate * 0.2);
     EXPECT_NEAR(passes, std::round(passes), 0.05);
+    EXPECT_LE(std::round(passes), heardBeforeOff + 3);
     EXPECT_TRUE(waitUntil([&] { return ends.calls.load() == static_cast<int>(std::round(passes)); }))
         << ends.calls.load() << " end syncs for " << passes << " passes";
     const double toneStep = 2 * M_PI * 450 / kRate * 0.5;

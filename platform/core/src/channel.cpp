@@ -84,7 +84,7 @@ int32_t Channel::pause() {
     std::lock_guard control(controlMutex_);
     if (state_.load() != PlayState::Playing) return VP_ERROR_NOPLAY;
     takeOver();
-    state_.store(PlayState::Paused);
+    if (!ended_.load()) state_.store(PlayState::Paused);  // not when it ended meanwhile
     return VP_OK;
 }
 
@@ -117,7 +117,7 @@ int32_t Channel::setPosition(uint64_t frame) {
     ended_.store(false);
     if (!decoding()) {
         fillLocked();
-        state_.store(previous);
+        state_.store(previous);  // ended_ is clear: the channel goes on from its new position
         runtime().wakeDecoder();
     }
     return VP_OK;
@@ -137,10 +137,36 @@ void Channel::resetConsumer() {
 
 void Channel::setFlags(uint32_t flags) {
     std::lock_guard control(controlMutex_);
-    const uint32_t merged = (flags_.load() & ~kChangeableFlags) | (flags & kChangeableFlags);
+    const uint32_t before = flags_.load();
+    const uint32_t merged = (before & ~kChangeableFlags) | (flags & kChangeableFlags);
     flags_.store(merged);
+    const bool loopEnds = (before & VP_SAMPLE_LOOP) && !(merged & VP_SAMPLE_LOOP);
+    const PlayState previous = loopEnds && ring_ ? takeOver() : state_.load();
     std::lock_guard lock(sourceMutex_);
     source_->setFlags(merged);
+    if (loopEnds && ring_) {
+        endAfterCurrentPass();
+        if (!ended_.load()) state_.store(previous);
+    }
+}
+
+void Channel::endAfterCurrentPass() {
+    // Caller holds sourceMutex_ and owns the consumer side. Passes decoded ahead beyond the one
+    // being heard are dropped: the next seam becomes the end.
+    uint64_t seams[64];
+    size_t count = 0;
+    while (const uint64_t *seam = seams_.front()) {
+        seams[count++] = *seam;
+        seams_.pop();
+    }
+    for (size_t i = 0; i < count; ++i) {
+        seams_.push(seams[i]);
+        if (seams[i] >= readLocal_) {
+            ring_->truncate(seams[i]);
+            sourceEnded_.store(true);
+            break;
+        }
+    }
 }
 
 uint64_t Channel::positionFrames() const {

@@ -106,6 +106,7 @@ private:
     void finish(const MixContext &context) noexcept;
     void publishPosition() noexcept;
     void resetConsumer();
+    void endAfterCurrentPass();
     void fillLocked();
     uint64_t clock() const;
     // Leaves the playing state and waits until the mixer no longer runs this channel.

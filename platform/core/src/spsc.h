@@ -76,6 +76,10 @@ public:
         write_.store(0);
         read_.store(0);
     }
+    // Drops what was written from `index` on. Only while neither side runs.
+    void truncate(uint64_t index) noexcept {
+        if (index >= read_.load() && index < write_.load()) write_.store(index);
+    }
 
 private:
     uint32_t channels_;

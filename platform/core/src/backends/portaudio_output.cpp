@@ -1,8 +1,12 @@
 // Real output devices through PortAudio (ALSA, PulseAudio and JACK behind it).
 #include <alsa/asoundlib.h>
+#include <dlfcn.h>
 #include <portaudio.h>
 
 #include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <mutex>
 
@@ -13,8 +17,36 @@ namespace velmor::platform {
 
 namespace {
 
-// ALSA prints probing failures of absent cards to stderr; device enumeration stays quiet.
-void quietAlsa(const char *, int, const char *, int, const char *, ...) {}
+// The sound libraries under PortAudio print their probing failures (absent cards, no JACK
+// server) to stderr. They go to the platform's log instead, which is silent unless
+// VELMOR_PLATFORM_LOG is set.
+bool logEnabled() {
+    static const bool enabled = std::getenv("VELMOR_PLATFORM_LOG") != nullptr;
+    return enabled;
+}
+
+void logAlsa(const char *file, int line, const char *function, int, const char *format, ...) {
+    if (!logEnabled()) return;
+    std::fprintf(stderr, "velmor platform: alsa %s:%d %s: ", file, line, function);
+    va_list args;
+    va_start(args, format);
+    std::vfprintf(stderr, format, args);
+    va_end(args);
+    std::fputc('\n', stderr);
+}
+
+void logJack(const char *message) {
+    if (logEnabled()) std::fprintf(stderr, "velmor platform: jack: %s\n", message);
+}
+
+// JACK is loaded with PortAudio; its message hooks are looked up rather than linked, so the
+// platform does not depend on JACK being there.
+void routeJackMessages() {
+    using SetFunction = void (*)(void (*)(const char *));
+    for (const char *name : {"jack_set_error_function", "jack_set_info_function"})
+        if (auto set = reinterpret_cast<SetFunction>(dlsym(RTLD_DEFAULT, name))) set(logJack);
+    setenv("JACK_NO_START_SERVER", "1", 0);
+}
 
 // PortAudio stays initialised from its first use until the library is unloaded.
 std::mutex sessionMutex;  // guards the two flags
@@ -25,7 +57,8 @@ bool portAudioReady() {
     std::lock_guard lock(sessionMutex);
     if (!sessionTried) {
         sessionTried = true;
-        snd_lib_error_set_handler(quietAlsa);
+        snd_lib_error_set_handler(logAlsa);
+        routeJackMessages();
         sessionOk = Pa_Initialize() == paNoError;
     }
     return sessionOk;
@@ -66,7 +99,9 @@ BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, Rend
     out.device = entry.paIndex;
     out.channelCount = 2;
     out.sampleFormat = paFloat32;
-    out.suggestedLatency = info->defaultLowOutputLatency;
+    // The high default keeps a sound server fed when the machine is busy; the channels' own
+    // ring buffers already decouple decoding from the device.
+    out.suggestedLatency = info->defaultHighOutputLatency;
     const PaError err = Pa_OpenStream(&s->stream, nullptr, &out, format.rate, format.blockFrames,
                                       paClipOff, paCallback, s.get());
     if (err != paNoError) {
