@@ -9,6 +9,7 @@
 #include "fx_session.h"
 #include "signal.h"
 #include "velmor/platform.h"
+#include "velmor/source.h"
 
 namespace velmor::platform::fx::test {
 namespace {
@@ -17,6 +18,11 @@ using velmor::test::Audio;
 
 constexpr int kRate = 44100;
 constexpr uint64_t kBytesPerSecond = kRate * 2 * 2;  // 16-bit stereo positions
+
+// Pulls one block from a decoding channel; the frames read.
+int64_t pullSome(VpHandle channel, std::vector<float> &block) {
+    return std::max<int64_t>(0, readDecodingChannel(channel, block.data(), static_cast<int64_t>(block.size() / 2)));
+}
 
 TEST(TempoStreamTest, DecodingTempoStreamStretchesAndReportsSourcePositions) {
     const VpHandle source = decodingStream(velmor::test::sine(440.0, 2.0), "tone.wav");
@@ -47,6 +53,22 @@ TEST(TempoStreamTest, DecodingTempoStreamStretchesAndReportsSourcePositions) {
 
     ASSERT_TRUE(BASS_StreamFree(tempo));
     EXPECT_FALSE(BASS_ChannelGetInfo(source, &info)) << "the source goes with the tempo stream";
+}
+
+TEST(TempoStreamTest, ModuleSourceTakesModulePositions) {
+    const std::vector<uint8_t> module = velmor::test::tinyModule();
+    const VpHandle source = BASS_MusicLoad(1, module.data(), 0, static_cast<uint32_t>(module.size()),
+                                           VP_STREAM_DECODE | VP_MUSIC_CALCLEN, 44100);
+    ASSERT_NE(source, 0u);
+    const VpHandle tempo = BASS_FX_TempoCreate(source, static_cast<uint32_t>(VP_STREAM_DECODE) | VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    EXPECT_EQ(BASS_MusicGetLength(tempo, 1), BASS_MusicGetLength(source, 1));
+    // Module form: high 16 bits all ones, low 16 bits seconds.
+    ASSERT_TRUE(BASS_ChannelSetPosition(tempo, 0xFFFF0000u | 1u));
+    EXPECT_EQ(BASS_ChannelGetPosition(tempo), kBytesPerSecond);
+    std::vector<float> block(4096 * 2);
+    EXPECT_GT(velmor::test::peak(std::vector<float>(block.begin(), block.begin() + 2 * pullSome(tempo, block))), 0.01);
+    EXPECT_TRUE(BASS_StreamFree(tempo));
 }
 
 TEST(TempoStreamTest, SourceStaysWithoutTheFreeFlag) {
@@ -208,6 +230,17 @@ TEST(TempoStreamTest, SeekWhilePlayingGoesOnFromTheNewSourcePosition) {
 
     // About 0.4 s of source, then 0.9 s more, at 0.8 x speed.
     EXPECT_NEAR(secondsWithSound(velmor::test::channel(heard, 0)), 1.3 / 0.8, 0.1);
+}
+
+TEST(TempoStreamTest, FailedCreationLeavesTheSourceWithTheCaller) {
+    // No device is initialised, so no playable channel can be made.
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 0.5), "nodevice.wav");
+    ASSERT_NE(source, 0u);
+    EXPECT_EQ(BASS_FX_TempoCreate(source, VP_FX_FREESOURCE), 0u);
+    EXPECT_NE(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_OK));
+    VpChannelInfo info{};
+    EXPECT_TRUE(BASS_ChannelGetInfo(source, &info));
+    EXPECT_TRUE(BASS_StreamFree(source));
 }
 
 TEST(TempoStreamTest, RefusesWhatItCannotStretch) {
