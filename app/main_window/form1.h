@@ -40,6 +40,8 @@ public:
     void RemoveAll();
     // Appends files to the play list as Load Audio File does (also for files dropped on the window).
     void addFiles(const QStringList &paths);
+    // Opens the song-set window modally, for saving or for loading.
+    void openSongSets(bool save);
 
     // Control events.
     void onSoundFinished(int16_t player) override;

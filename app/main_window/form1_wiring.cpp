@@ -60,6 +60,8 @@ void Form1::connectHandlers() {
     connect(lblDeleteSelected, &TextButton::clicked, this, &Form1::RemoveSelected);
     connect(lblDeleteAll, &TextButton::clicked, this, &Form1::RemoveAll);
     connect(btnLoadFile, &TextButton::clicked, this, &Form1::LoadAudioFile);
+    connect(lblSavePlayList, &TextButton::clicked, this, [this] { openSongSets(true); });
+    connect(lblLoadPlayList, &TextButton::clicked, this, [this] { openSongSets(false); });
 
     connect(lblDelay, &TextButton::mouseReleased, this, &Form1::delayLabelReleased);
     connect(DelayList, &QComboBox::activated, this, &Form1::delayChosen);

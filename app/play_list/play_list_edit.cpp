@@ -10,6 +10,7 @@
 #include "../main_window/form1.h"
 #include "../main_window/message_box.h"
 #include "audio_file_dialog.h"
+#include "frm_save_playlist.h"
 
 namespace tarvio {
 
@@ -60,6 +61,13 @@ void Form1::deleteAllReleased() {
     const MessageAnswer answer = showMessage(
         this, {QStringLiteral("Delete All"), QStringLiteral("Delete play list?"), MessageIcon::Exclamation, MessageButtons::YesNo});
     if (answer == MessageAnswer::Yes) RemoveAll();
+}
+
+void Form1::openSongSets(bool save) {
+    state.saveMode = save;
+    frmSavePlaylist window(*this, control_, state.programDir, save);
+    window.exec();
+    state.saveMode = false;
 }
 
 void Form1::dragEnterEvent(QDragEnterEvent *event) {

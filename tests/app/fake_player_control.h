@@ -2,6 +2,7 @@
 // as queued calls on the window thread.
 #pragma once
 
+#include <QFile>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -69,8 +70,21 @@ public:
     void setBalance(int16_t, int16_t balance) override { record(QStringLiteral("balance %1").arg(balance)); }
     void setTempo(int16_t, float percent) override { record(QStringLiteral("tempo %1").arg(static_cast<double>(percent))); }
     void setPitch(int16_t, int16_t semitones) override { record(QStringLiteral("pitch %1").arg(semitones)); }
-    void playListLoad(int16_t, const QString &, int32_t) override {}
-    void playListSave(int16_t, const QString &, int32_t) override {}
+    // Lists are kept as one path a line, enough to see what was saved and loaded.
+    void playListLoad(int16_t, const QString &path, int32_t pls) override {
+        record(QStringLiteral("listLoad %1 %2").arg(path).arg(pls));
+        entries.clear();
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly)) return;
+        for (const QByteArray &line : file.readAll().split('\n'))
+            if (!line.isEmpty()) entries.push_back({QString::fromUtf8(line), QString::fromUtf8(line), {}, {}, QStringLiteral("00:01")});
+    }
+    void playListSave(int16_t, const QString &path, int32_t pls) override {
+        record(QStringLiteral("listSave %1 %2").arg(path).arg(pls));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly)) return;
+        for (const FakeEntry &e : entries) file.write(e.path.toUtf8() + '\n');
+    }
     int16_t playListCount(int16_t) override { return static_cast<int16_t>(entries.size()); }
     QString playListItemText(int16_t, int16_t index, int32_t kind) override {
         if (index < 0 || index >= static_cast<int>(entries.size())) return {};

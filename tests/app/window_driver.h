@@ -30,8 +30,8 @@ inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton) {
 // Records every message and answers it; restores the previous handler when it dies.
 class MessageRecorder {
 public:
-    explicit MessageRecorder(MessageAnswer answer = MessageAnswer::Ok) {
-        previous_ = setMessageHandler([this, answer](QWidget *, const Message &m) {
+    explicit MessageRecorder(MessageAnswer yesNoAnswer = MessageAnswer::Ok) : answer(yesNoAnswer) {
+        previous_ = setMessageHandler([this](QWidget *, const Message &m) {
             messages.push_back(m);
             return m.buttons == MessageButtons::YesNo ? answer : MessageAnswer::Ok;
         });
@@ -41,6 +41,7 @@ public:
     MessageRecorder &operator=(const MessageRecorder &) = delete;
 
     std::vector<Message> messages;
+    MessageAnswer answer;  // to Yes/No questions
 
 private:
     MessageHandler previous_;
