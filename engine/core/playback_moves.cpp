@@ -116,7 +116,12 @@ MoveOutcome seekSound(CPlayer &player, uint32_t position, DeferredEvents &events
     const uint32_t callerMs = static_cast<uint32_t>(std::min<uint64_t>(*ms, 0xFFFFFFFFu));
     if (player.isModule) return placeModule(player, callerMs);
 
-    const double soundSeconds = playerTimeScale(player).toSound(static_cast<double>(*ms) / 1000.0);
+    // A percentage is a share of the sound itself; taking it of the sound's own duration
+    // spares it the rounding of the caller-time duration (100 % is then exactly the end).
+    const double soundSeconds =
+        player.scaleUnits == static_cast<int16_t>(PositionUnit::Percent)
+            ? static_cast<double>(position) * soundDurationSeconds(player) / 100.0
+            : playerTimeScale(player).toSound(static_cast<double>(*ms) / 1000.0);
     const uint64_t target = core().BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(soundSeconds));
     if (target == kNoPosition) return MoveOutcome{lastPlatformError(), {}};
     player.lastPosition = channelPosition(player);

@@ -34,7 +34,9 @@ std::optional<uint32_t> millisecondsToUnitValue(uint32_t ms, int16_t unit, float
 TimeScale TimeScale::of(bool isTempoStream, float tempoPercent, float ratePercent, float rateRatio) {
     const bool speedChanged = tempoPercent != kTempoUnset || ratePercent != kRateUnset;
     if (!isTempoStream || !speedChanged || !(rateRatio > 0.0f) || !std::isfinite(rateRatio)) return TimeScale();
-    return TimeScale(rateRatio);
+    // The platform gives the ratio in single precision (0.8 arrives as 0.80000001); six
+    // decimals are all it carries, and rounding to them lets whole durations stay whole.
+    return TimeScale(std::round(static_cast<double>(rateRatio) * 1e6) / 1e6);
 }
 
 float streamPercentage(uint64_t position, uint64_t length) {

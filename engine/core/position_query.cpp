@@ -13,9 +13,11 @@ namespace {
 constexpr uint64_t kUnknownLength = ~uint64_t{0};
 
 // Fractions dropped; negative or not-a-number counts as 0, too large as the largest count.
+// A microsecond of slack keeps a whole count that a single-precision speed ratio has turned
+// into 44999.9999 from showing as 44999.
 uint32_t wholeMs(double ms) {
     if (!(ms > 0.0)) return 0;
-    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(std::floor(ms));
+    return ms >= 4294967295.0 ? 0xFFFFFFFFu : static_cast<uint32_t>(std::floor(ms + 1e-3));
 }
 
 }  // namespace

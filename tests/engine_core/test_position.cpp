@@ -34,7 +34,8 @@ TEST(MillisecondsToUnit, ConvertsEveryUnitRoundingDown) {
 }
 
 TEST(TimeScale, OnlyTempoStreamsWithASpeedChangeAreScaled) {
-    EXPECT_DOUBLE_EQ(TimeScale::of(true, 10.0f, kRateUnset, 1.1f).toCaller(100.0), 100.0 / 1.1f);
+    EXPECT_DOUBLE_EQ(TimeScale::of(true, 10.0f, kRateUnset, 1.1f).toCaller(100.0), 100.0 / 1.1);
+    EXPECT_DOUBLE_EQ(TimeScale::of(true, kTempoUnset, -20.0f, 0.8f).ratio(), 0.8) << "single-precision noise dropped";
     EXPECT_DOUBLE_EQ(TimeScale::of(true, kTempoUnset, 50.0f, 1.5f).toSound(10.0), 15.0);
     EXPECT_DOUBLE_EQ(TimeScale::of(true, kTempoUnset, kRateUnset, 1.5f).toCaller(100.0), 100.0);
     EXPECT_DOUBLE_EQ(TimeScale::of(false, 10.0f, kRateUnset, 1.1f).toCaller(100.0), 100.0);

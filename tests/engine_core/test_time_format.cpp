@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <ostream>
 
 namespace velmor::engine {
 namespace {
@@ -13,6 +14,8 @@ struct ClockTextCase {
     bool millis;
     const char *text;
 };
+
+void PrintTo(const ClockTextCase &c, std::ostream *os) { *os << c.ms << (c.hours ? " h" : "") << (c.millis ? " ms" : ""); }
 
 class ClockText : public ::testing::TestWithParam<ClockTextCase> {};
 
