@@ -18,6 +18,9 @@
 
 #include "decoders.h"
 #include "fixtures.h"
+#if VP_BENCH_WITH_CORE
+#include "velmor/platform.h"
+#endif
 
 namespace {
 
@@ -25,7 +28,9 @@ using namespace velmor;
 
 constexpr int kRepeats = 5;  // best of: the least disturbed run on a shared machine
 
-double threadCpuSeconds() {
+// CPU time of the calling thread: decoding channels decode on the thread that pulls them, and
+// the platform's own threads (mixer, notifications) are not decoding work.
+double cpuSeconds() {
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
@@ -52,9 +57,9 @@ test::Audio musicLike(double seconds) {
 double bestCpuSeconds(const std::function<void()> &decode) {
     double best = 1e30;
     for (int i = 0; i < kRepeats; ++i) {
-        const double start = threadCpuSeconds();
+        const double start = cpuSeconds();
         decode();
-        best = std::min(best, threadCpuSeconds() - start);
+        best = std::min(best, cpuSeconds() - start);
     }
     return best;
 }
@@ -74,24 +79,67 @@ int64_t decodeThroughSource(const platform::Input &input, bool module) {
     return frames;
 }
 
-// CPU seconds (user + system) `mpg123 -t` spends on `path`, best of kRepeats; negative when
-// mpg123 cannot be run.
+#if VP_BENCH_WITH_CORE
+// Creates a decoding channel on `path` and pulls it to the end as 16-bit data, as a tempo
+// stream or the BPM analysis would.
+int64_t decodeThroughChannel(const std::string &path) {
+    const VpHandle handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE | VP_STREAM_ACCURATE);
+    if (!handle) {
+        std::fprintf(stderr, "cannot open %s as a channel: error %u\n", path.c_str(), BASS_ErrorGetCode());
+        std::exit(1);
+    }
+    std::vector<int16_t> block(4096 * 2);
+    int64_t bytes = 0;
+    for (uint32_t got; (got = BASS_ChannelGetData(handle, block.data(), static_cast<uint32_t>(block.size() * 2))) != 0 &&
+                       got != 0xFFFFFFFFu;)
+        bytes += got;
+    BASS_StreamFree(handle);
+    return bytes / 4;
+}
+#endif
+
+// CPU seconds (user + system) of one `mpg123 -t` run on `path`; negative when mpg123 cannot
+// be run.
 double mpg123CpuSeconds(const std::string &path) {
-    double best = 1e30;
-    for (int i = 0; i < kRepeats; ++i) {
-        rusage before{}, after{};
-        getrusage(RUSAGE_CHILDREN, &before);
-        const pid_t child = fork();
-        if (child == 0) {
-            execlp("mpg123", "mpg123", "-q", "-t", path.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
-        int status = 0;
-        if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-        getrusage(RUSAGE_CHILDREN, &after);
-        auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-        const double used = seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
-        best = std::min(best, used);
+    rusage before{}, after{};
+    getrusage(RUSAGE_CHILDREN, &before);
+    const pid_t child = fork();
+    if (child == 0) {
+        execlp("mpg123", "mpg123", "-q", "-t", path.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
+    getrusage(RUSAGE_CHILDREN, &after);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
+    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
+}
+
+// Best CPU seconds of each contender, measured in turns so that a busy moment of the machine
+// does not fall on one of them only.
+struct SideBySide {
+    double mpg123 = 1e30;
+    double startup = 1e30;  // mpg123 on a file of a tenth of a second: its start-up, not decoding
+    double source = 1e30;
+    double channel = 1e30;
+};
+
+SideBySide measureSideBySide(const std::string &mp3, const std::string &shortMp3) {
+    constexpr int kTurns = 9;
+    SideBySide best;
+    platform::Input input;
+    input.path = mp3;
+    for (int turn = 0; turn < kTurns; ++turn) {
+        best.mpg123 = std::min(best.mpg123, mpg123CpuSeconds(mp3));
+        best.startup = std::min(best.startup, mpg123CpuSeconds(shortMp3));
+        double start = cpuSeconds();
+        decodeThroughSource(input, false);
+        best.source = std::min(best.source, cpuSeconds() - start);
+#if VP_BENCH_WITH_CORE
+        start = cpuSeconds();
+        decodeThroughChannel(mp3);
+        best.channel = std::min(best.channel, cpuSeconds() - start);
+#endif
     }
     return best;
 }
@@ -145,20 +193,24 @@ int main(int argc, char **argv) {
     std::printf("%-12s %12.1f\n", "MOD", static_cast<double>(moduleFrames) / 44100.0 / moduleCpu);
 
     if (mp3Cpu <= 0) return 0;
-    // mpg123's own start-up (measured on a file of a tenth of a second) is not decoding.
-    const double whole = mpg123CpuSeconds((dir / "music.mp3").string());
-    const bool shortWritten = test::writeAudio(dir / "short.mp3", musicLike(0.1), test::FileFormat::Mp3);
-    const double startup = shortWritten ? mpg123CpuSeconds((dir / "short.mp3").string()) : 0.0;
-    if (whole < 0 || startup < 0) {
+    if (!test::writeAudio(dir / "short.mp3", musicLike(0.1), test::FileFormat::Mp3) ||
+        mpg123CpuSeconds((dir / "short.mp3").string()) < 0) {
         std::printf("\nmpg123 -t could not be run: no side-by-side figure\n");
         return 0;
     }
-    const double reference = std::max(whole - startup, 1e-6);
-    const double ratio = reference / mp3Cpu;
-    std::printf("\nMP3 side by side (CPU seconds for %.0f s of audio)\n", seconds);
-    std::printf("  mpg123 -t          %8.3f s  (%6.1f x real time; %.3f s with its start-up)\n", reference,
-                seconds / reference, whole);
-    std::printf("  our MP3 Source     %8.3f s  (%6.1f x real time)\n", mp3Cpu, seconds / mp3Cpu);
-    std::printf("  speed relative to mpg123 -t: %.2f (target >= 0.90): %s\n", ratio, ratio >= 0.9 ? "met" : "MISSED");
+    const SideBySide best = measureSideBySide((dir / "music.mp3").string(), (dir / "short.mp3").string());
+    const double reference = std::max(best.mpg123 - best.startup, 1e-6);
+    auto report = [&](const char *name, double cpu) {
+        const double ratio = reference / cpu;
+        std::printf("  %-18s %8.3f s  (%6.1f x real time)  speed / mpg123 -t: %.2f (target >= 0.90): %s\n", name, cpu,
+                    seconds / cpu, ratio, ratio >= 0.9 ? "met" : "MISSED");
+    };
+    std::printf("\nMP3 side by side, CPU seconds for %.0f s of audio (best of turns)\n", seconds);
+    std::printf("  %-18s %8.3f s  (%6.1f x real time; %.3f s with its start-up)\n", "mpg123 -t", reference,
+                seconds / reference, best.mpg123);
+    report("our MP3 Source", best.source);
+#if VP_BENCH_WITH_CORE
+    report("decoding channel", best.channel);
+#endif
     return 0;
 }
