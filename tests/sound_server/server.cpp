@@ -1,0 +1,109 @@
+#include "server.h"
+
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <fstream>
+#include <sstream>
+#include <thread>
+#include <vector>
+
+#include "signal.h"
+
+extern char **environ;
+
+namespace velmor::test {
+
+namespace {
+const std::filesystem::path kServerDir = SOUND_SERVER_DIR;
+}
+
+std::string connectToTestServer() {
+    const auto unavailable = kServerDir / "unavailable";
+    if (std::filesystem::exists(unavailable)) {
+        std::ifstream in(unavailable);
+        std::stringstream reason;
+        reason << in.rdbuf();
+        return "no sound server: " + reason.str();
+    }
+    const auto socket = kServerDir / "pulse" / "native";
+    if (!std::filesystem::exists(socket)) return "no sound server socket at " + socket.string();
+    setenv("XDG_RUNTIME_DIR", kServerDir.c_str(), 1);
+    setenv("PULSE_RUNTIME_PATH", (kServerDir / "pulse").c_str(), 1);
+    setenv("PULSE_SERVER", ("unix:" + socket.string()).c_str(), 1);
+    setenv("HOME", (kServerDir / "home").c_str(), 1);
+    setenv("PULSE_COOKIE", (kServerDir / "home" / ".config" / "pulse" / "cookie").c_str(), 1);
+    unsetenv("VELMOR_VIRTUAL_OUTPUTS");
+    return {};
+}
+
+MonitorRecorder::MonitorRecorder(std::filesystem::path wav) : wav_(std::move(wav)) {
+    const std::string file = wav_.string();
+    std::vector<std::string> args = {"parec",          "--device=velmor_null.monitor", "--rate=44100",
+                                     "--channels=2",   "--format=s16le",               "--file-format=wav",
+                                     "--latency-msec=200", file};
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // The recording has begun once parec has written its WAV header.
+    waitUntil([&] { return std::filesystem::exists(wav_) && std::filesystem::file_size(wav_) > 44; },
+              std::chrono::seconds(10));
+}
+
+MonitorRecorder::~MonitorRecorder() {
+    if (pid_ > 0) {
+        kill(pid_, SIGINT);
+        waitpid(pid_, nullptr, 0);
+    }
+}
+
+Audio MonitorRecorder::finish() {
+    if (pid_ > 0) {
+        kill(pid_, SIGINT);
+        waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+    return readAudio(wav_);
+}
+
+int64_t firstSound(const Audio &audio, float threshold) {
+    return firstAbove(channel(audio, 0), threshold);
+}
+
+namespace {
+double median(std::vector<double> values) {
+    if (values.empty()) return 0;
+    std::nth_element(values.begin(), values.begin() + static_cast<long>(values.size() / 2), values.end());
+    return values[values.size() / 2];
+}
+}  // namespace
+
+ToneStats analyseTone(const Audio &audio) {
+    const int64_t window = audio.rate / 20;
+    std::vector<double> frequencies, left, right;
+    int64_t soundingFrames = 0;
+    for (int64_t begin = 0; begin + window <= audio.frames(); begin += window) {
+        const auto l = channel(audio, 0, begin, begin + window);
+        const auto r = channel(audio, 1, begin, begin + window);
+        // A window that holds any silent stretch (1 ms below the noise floor) is not steady.
+        bool steady = true;
+        for (int64_t i = 0, quiet = 0; i < window && steady; ++i) {
+            quiet = std::fabs(l[static_cast<size_t>(i)]) < 0.01f ? quiet + 1 : 0;
+            steady = quiet < audio.rate / 1000;
+        }
+        if (rms(l) < 0.02) continue;
+        soundingFrames += window;
+        if (!steady) continue;
+        frequencies.push_back(frequency(l, audio.rate));
+        left.push_back(rms(l));
+        right.push_back(rms(r));
+    }
+    return {static_cast<double>(soundingFrames) / audio.rate, median(frequencies), median(left), median(right)};
+}
+
+}  // namespace velmor::test

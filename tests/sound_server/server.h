@@ -1,0 +1,49 @@
+// Access to the private sound server of the test run: connection settings and a recorder of the
+// null sink's monitor.
+#pragma once
+
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+
+#include "fixtures.h"
+
+namespace velmor::test {
+
+// Points this process at the test run's server (before any audio library starts). Returns an
+// empty text when the server is usable, otherwise why not.
+std::string connectToTestServer();
+
+// Records the null sink's monitor with parec into a WAV file while it lives.
+class MonitorRecorder {
+public:
+    explicit MonitorRecorder(std::filesystem::path wav);
+    ~MonitorRecorder();
+    MonitorRecorder(const MonitorRecorder &) = delete;
+    MonitorRecorder &operator=(const MonitorRecorder &) = delete;
+
+    bool running() const { return pid_ > 0; }
+    // Stops recording and returns what was recorded.
+    Audio finish();
+
+private:
+    std::filesystem::path wav_;
+    pid_t pid_ = -1;
+};
+
+// Frames of `audio` from the first frame above `threshold` on channel 0, or -1.
+int64_t firstSound(const Audio &audio, float threshold = 0.02f);
+
+// A steady tone as a sound server delivered it. A busy machine can delay the client for a moment,
+// and the server then plays silence in between, so the tone is measured over its sounding 50 ms
+// windows only: how long it sounded, and its median frequency and RMS per channel.
+struct ToneStats {
+    double soundingSeconds = 0;
+    double frequency = 0;
+    double rmsLeft = 0;
+    double rmsRight = 0;
+};
+ToneStats analyseTone(const Audio &audio);
+
+}  // namespace velmor::test

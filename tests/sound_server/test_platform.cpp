@@ -1,0 +1,70 @@
+// The platform on a real sound server: its device is listed after the virtual ones, the default
+// device opens, and what the platform plays arrives at the server as played.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "fixtures.h"
+#include "server.h"
+#include "signal.h"
+#include "velmor/platform.h"
+
+namespace velmor::test {
+namespace {
+
+class RealServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string why = connectToTestServer();
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+};
+
+TEST_F(RealServer, DefaultDeviceOfTheServerIsListedAndOpens) {
+    ASSERT_NE(BASS_GetDeviceDescription(0), nullptr);  // the silent device
+    const char *first = BASS_GetDeviceDescription(1);
+    ASSERT_NE(first, nullptr) << "no real output device found with a sound server running";
+    ASSERT_TRUE(BASS_Init(1, 44100, VP_DEVICE_LATENCY, nullptr, nullptr)) << BASS_ErrorGetCode();
+    VpDeviceInfo info{};
+    info.size = sizeof(info);
+    ASSERT_TRUE(BASS_GetInfo(&info));
+    EXPECT_GT(info.minbuf, 0u);
+    EXPECT_GT(info.latency, 0u);
+    EXPECT_TRUE(BASS_Free());
+}
+
+TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
+    TempDir dir;
+    const auto source = dir / "tone.wav";
+    ASSERT_TRUE(writeAudio(source, sine(440.0, 1.0, 44100, 2, 0.5), FileFormat::Wav16));
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+    const VpHandle stream = BASS_StreamCreateFile(0, source.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+
+    MonitorRecorder recorder(dir / "monitor.wav");
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 1));
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelIsActive(stream) == VP_ACTIVE_STOPPED; },
+                          std::chrono::seconds(10)));
+    // Let the device's buffer drain into the server before the recording stops.
+    VpDeviceInfo info{};
+    info.size = sizeof(info);
+    BASS_GetInfo(&info);
+    const auto drained = std::chrono::steady_clock::now() + std::chrono::milliseconds(300 + info.latency);
+    waitUntil([&] { return std::chrono::steady_clock::now() >= drained; }, std::chrono::seconds(5));
+    const Audio heard = recorder.finish();
+    BASS_StreamFree(stream);
+    BASS_Free();
+
+    const ToneStats tone = analyseTone(heard);
+    EXPECT_NEAR(tone.frequency, 440.0, 440.0 * 0.005);
+    EXPECT_NEAR(tone.rmsLeft, 0.5 / std::sqrt(2.0), 0.03);
+    EXPECT_NEAR(tone.rmsRight, 0.5 / std::sqrt(2.0), 0.03);
+    // The whole second arrived (to within the 50 ms windows at its two ends).
+    EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.1);
+}
+
+}  // namespace
+}  // namespace velmor::test
