@@ -184,6 +184,7 @@ int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &e
     const int32_t result = stopped ? DJ_OK : lastPlatformError();
     if (volumeToRestore >= 0) core().BASS_ChannelSetAttributes(player.channel, -1, volumeToRestore, -101);
     if (!stopped) return result;
+    player.held = false;
 
     // A module's time is counted, so the time it played is kept like on a pause.
     if (player.isModule && wasPlaying) player.moduleElapsedMs += tickCountMs() - player.playStartTick;

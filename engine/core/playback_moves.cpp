@@ -55,11 +55,12 @@ MoveOutcome moveStreamTo(CPlayer &player, uint64_t target, DeferredEvents &event
     if (status == kStatusPlaying || status == kStatusPaused) {
         player.lastPosition = channelPosition(player);
         wasPlaying = status == kStatusPlaying;
-        if (!wasPlaying) player.held = true;
         StopOptions options;
         options.smoothing = false;
         options.rewindOnStop = false;
         if (const int32_t result = stopSound(player, options, events); result != DJ_OK) return MoveOutcome{result, {}};
+        // Stopped for the move, but still paused as far as the caller is concerned.
+        if (!wasPlaying) player.held = true;
     } else if (status == kStatusStopped) {
         player.lastPosition = channelPosition(player);
     } else {

@@ -1,7 +1,5 @@
 #include "tempo.h"
 
-#include <cmath>
-
 #include "dj_api.h"
 #include "extension_points.h"
 #include "platform_api.h"
@@ -25,7 +23,6 @@ void announceNewSpeed(CPlayer &player, DeferredEvents &events) {
 }
 
 float rateInHz(const CPlayer &player, float ratePercent) {
-    if (ratePercent == kRateUnset) return player.baseFrequency;
     return player.baseFrequency + ratePercent * player.baseFrequency / 100.0f;
 }
 
@@ -57,12 +54,6 @@ int32_t setPlayerPitch(CPlayer &player, int16_t semitones) {
     if (!platform().fx.BASS_FX_TempoSet(player.channel, kTempoUnset, -1.0f, pitch)) return DJ_ERR_PITCH;
     player.pitchSemitones = pitch;
     return DJ_OK;
-}
-
-void reapplyTempoSettings(CPlayer &player) {
-    if (player.channel == 0) return;
-    platform().fx.BASS_FX_TempoSet(player.channel, player.tempoPercent, rateInHz(player, player.ratePercent),
-                                   player.pitchSemitones);
 }
 
 }  // namespace velmor::engine

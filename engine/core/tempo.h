@@ -1,4 +1,5 @@
-// Tempo, rate and pitch of a player's tempo stream, and their re-application after a load.
+// Tempo, rate and pitch of a player's tempo stream (their re-application after a load is part
+// of the settings re-application of the loaders).
 //
 // Thread contract: any thread, with the player's lock held. Events go to `events` (raised by
 // the caller after the lock is released).
@@ -22,9 +23,5 @@ int32_t setPlayerRate(CPlayer &player, float rate, DeferredEvents &events);
 
 // Pitch in semitones, -50..50. 0, -3, -24, -27 refused. No event.
 int32_t setPlayerPitch(CPlayer &player, int16_t semitones);
-
-// After a load: puts the stored tempo, rate and pitch on the new channel. An unset rate passes
-// the sound's own sample rate. A plain sound refuses the call, which is ignored.
-void reapplyTempoSettings(CPlayer &player);
 
 }  // namespace velmor::engine

@@ -132,6 +132,19 @@ TEST_F(PlaybackEvents, MoveWhilePausedStaysPausedAndResumesFromTheNewPlace) {
     EXPECT_EQ(eventCodes(), (std::vector<int32_t>{DJ_EVENT_PLAYING}));
 }
 
+TEST_F(PlaybackEvents, StopAfterAMoveWhilePausedReportsStopped) {
+    const std::string path = writeSound("ramp.wav", ramp(3.0));
+    ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
+    ASSERT_EQ(djPlaySound(player, 0), DJ_OK);
+    ASSERT_TRUE(playedTo(100));
+    ASSERT_EQ(djPauseSound(player), DJ_OK);
+    ASSERT_EQ(djSeekSound(player, 1500), DJ_OK);
+    EXPECT_EQ(djGetStatus(player), 2);
+    ASSERT_EQ(djStopSound(player), DJ_OK);
+    EXPECT_EQ(djGetStatus(player), 3);
+    EXPECT_EQ(djGetCurrentPos(player), 0);
+}
+
 TEST_F(PlaybackEvents, RewindBeforeTheStartEndsAtTheStart) {
     const std::string path = writeSound("ramp.wav", ramp(3.0));
     ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
