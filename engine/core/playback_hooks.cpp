@@ -13,7 +13,6 @@ VELMOR_STAND_IN void notifyWaveformStopped(CPlayer & /*player*/) {}
 VELMOR_STAND_IN void feedWaveform(CPlayer & /*player*/) {}
 VELMOR_STAND_IN void checkMixPoint(CPlayer & /*player*/, float /*percentage*/, DeferredEvents & /*events*/) {}
 VELMOR_STAND_IN void checkTriggers(CPlayer & /*player*/, float /*percentage*/, DeferredEvents & /*events*/) {}
-VELMOR_STAND_IN bool hasTriggers(const CPlayer & /*player*/) { return false; }
 VELMOR_STAND_IN void rearmTriggersAhead(CPlayer & /*player*/) {}
 VELMOR_STAND_IN void reportRecorderLevels() {}
 VELMOR_STAND_IN void startNetStatusWatcher(CPlayer & /*player*/) {}

@@ -38,10 +38,8 @@ void feedWaveform(CPlayer &player);
 void checkMixPoint(CPlayer &player, float percentage, DeferredEvents &events);
 
 // ---- triggers ----
-// Poll round, playing player: fires the triggers the position has reached.
+// Poll round, playing player with triggers: fires the triggers the position has reached.
 void checkTriggers(CPlayer &player, float percentage, DeferredEvents &events);
-// Whether the player has any triggers (the round skips the check otherwise).
-bool hasTriggers(const CPlayer &player);
 // After a relative move: re-arms the triggers that lie ahead of the new position.
 void rearmTriggersAhead(CPlayer &player);
 
