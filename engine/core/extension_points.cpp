@@ -29,6 +29,8 @@ VELMOR_STAND_IN int32_t startCdTrackReader(int16_t /*player*/, int16_t /*drive*/
     return DJ_ERR_OTHER;
 }
 
+VELMOR_STAND_IN void enumerateMixersOnLoad() {}
+
 VELMOR_STAND_IN void stopFeedbackRefreshTimer() {}
 
 }  // namespace velmor::engine

@@ -40,6 +40,10 @@ int32_t currentPlayListItem(CPlayer &player);
 // code (CD tracks). Called without the player's lock held.
 int32_t startCdTrackReader(int16_t player, int16_t drive, int32_t track, int16_t listMode, bool forMixing);
 
+// Builds the sound-card mixer list (mixers). Runs once when the engine library is loaded, before
+// any dj call; must not fail the load.
+void enumerateMixersOnLoad();
+
 // Ends the visual feedback refresh timer if it runs (visual feedback; djExit, no lock held).
 void stopFeedbackRefreshTimer();
 

@@ -5,11 +5,6 @@
 #include "platform_api.h"
 #include "player.h"
 
-extern "C" {
-DJ_API int16_t djSetPlayerVolume(int16_t player, float volume, int16_t scale);
-DJ_API int16_t djSetPlayerBalance(int16_t player, int16_t balance);
-}
-
 namespace velmor::engine {
 
 namespace {

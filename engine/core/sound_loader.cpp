@@ -14,8 +14,6 @@
 #include "player.h"
 #include "settings_reapplication.h"
 
-extern "C" DJ_API int32_t djAnalyzeFile(int16_t player);
-
 namespace velmor::engine {
 
 namespace {
