@@ -69,6 +69,18 @@ TEST(BpmDetectorTest, OctaveErrorsFoldIntoTheRange) {
     EXPECT_NEAR(detect(slow, {100.0f, 160.0f}), 140.0, 0.5);
 }
 
+TEST(BpmDetectorTest, BeatUnderASustainedChord) {
+    Audio a = velmor::test::clicks(124.0, 30.0, kRate, 2);
+    for (int64_t f = 0; f < a.frames(); ++f) {
+        const double t = static_cast<double>(f) / kRate;
+        const auto chord = static_cast<float>(0.2 * (std::sin(2 * M_PI * 220 * t) + std::sin(2 * M_PI * 277.2 * t) +
+                                                    std::sin(2 * M_PI * 329.6 * t)));
+        a.samples[static_cast<size_t>(2 * f)] += chord;
+        a.samples[static_cast<size_t>(2 * f + 1)] += chord;
+    }
+    EXPECT_NEAR(detect(a), 124.0, 0.5);
+}
+
 TEST(BpmDetectorTest, SoundWithoutABeatGivesZero) {
     EXPECT_EQ(detect(velmor::test::silence(10.0, kRate, 2)), 0.0f);
     Audio noise = velmor::test::silence(10.0, kRate, 2);

@@ -2,32 +2,60 @@
 
 #include <algorithm>
 #include <cmath>
+#include <new>
 
 #include <BPMDetect.h>
+#include <fftw3.h>
+
+#include <mutex>
 
 namespace velmor::platform::fx {
 
 namespace {
 
-constexpr double kEnvelopeRate = 500.0;      // onset values per second
-constexpr double kSilentEnergy = 1e-9;       // mean square below which a hop is silence
+constexpr double kEnvelopeRate = 250.0;      // onset values per second
+constexpr double kAnalysisRate = 22050.0;    // the sound is decimated to about this rate
+constexpr int64_t kFrame = 1024;             // 46 ms at 22 kHz: neighbouring notes apart
+constexpr double kSilentEnergy = 1e-9;       // mean square below which the sound is silence
 constexpr double kMinPeriodicity = 0.1;      // autocorrelation / energy of a real beat
 constexpr double kFasterBeatShare = 0.6;     // a faster beat this strong is the tempo
-constexpr double kSlowestBpm = 10.0;         // beats looked at around the first estimate
-constexpr double kFastestBpm = 500.0;
+constexpr float kSlowestBpm = 10.0f;         // beats looked at around the first estimates
+constexpr float kFastestBpm = 500.0f;
 // Multiples of the first estimate that may be the beat: octaves, and thirds for an estimate
 // that locked onto every third or every second of three beats.
 constexpr double kMultiples[] = {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.0 / 3, 1.0, 3.0 / 2, 2.0, 3.0, 4.0, 6.0, 8.0};
 
 }  // namespace
 
+// FFTW's planner is shared by everything in the process (the core plans too); this makes
+// its planning calls safe from any thread, once for all.
+void makePlannerThreadSafe() {
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
 BpmDetector::BpmDetector(uint32_t sampleRate, uint32_t channels)
     : channels_(std::max<uint32_t>(channels, 1)),
       coarse_(std::make_unique<soundtouch::BPMDetect>(static_cast<int>(channels_), static_cast<int>(sampleRate))),
-      hop_(std::max<int64_t>(1, std::llround(sampleRate / kEnvelopeRate))),
-      envelopeRate_(static_cast<double>(sampleRate) / static_cast<double>(hop_)) {}
+      decimation_(std::max(1, static_cast<int>(std::lround(sampleRate / kAnalysisRate)))),
+      hop_(std::max<int64_t>(1, std::llround(sampleRate / decimation_ / kEnvelopeRate))),
+      envelopeRate_(static_cast<double>(sampleRate) / decimation_ / static_cast<double>(hop_)),
+      window_(kFrame),
+      previousMagnitudes_(kFrame / 2 + 1, 0.0f) {
+    for (int64_t i = 0; i < kFrame; ++i)
+        window_[static_cast<size_t>(i)] = static_cast<float>(0.5 - 0.5 * std::cos(2.0 * M_PI * i / kFrame));
+    fftIn_ = fftwf_alloc_real(kFrame);
+    fftOut_ = fftwf_alloc_complex(kFrame / 2 + 1);
+    makePlannerThreadSafe();
+    plan_ = fftwf_plan_dft_r2c_1d(static_cast<int>(kFrame), fftIn_, static_cast<fftwf_complex *>(fftOut_), FFTW_ESTIMATE);
+    if (!fftIn_ || !fftOut_ || !plan_) throw std::bad_alloc();
+}
 
-BpmDetector::~BpmDetector() = default;
+BpmDetector::~BpmDetector() {
+    if (plan_) fftwf_destroy_plan(static_cast<fftwf_plan>(plan_));
+    fftwf_free(fftOut_);
+    fftwf_free(fftIn_);
+}
 
 void BpmDetector::add(const float *interleaved, int64_t frames) {
     // SoundTouch's detector may overwrite what it is given.
@@ -35,25 +63,38 @@ void BpmDetector::add(const float *interleaved, int64_t frames) {
     coarse_->inputSamples(scratch_.data(), static_cast<int>(frames));
 
     for (int64_t f = 0; f < frames; ++f) {
-        double mono = 0.0;
+        float mono = 0.0f;
         for (uint32_t c = 0; c < channels_; ++c) mono += interleaved[f * channels_ + c];
-        mono /= channels_;
-        hopEnergy_ += mono * mono;
-        if (++hopFill_ < hop_) continue;
-        // Rises of the RMS level over a window long enough to hold a bass note's cycle:
-        // strong beats outweigh the light notes between them, which keeps a busy hi-hat from
-        // doubling the tempo.
-        const double energy = hopEnergy_ / static_cast<double>(hop_);
-        windowEnergy_ += energy - recentEnergies_[recentIndex_];
-        recentEnergies_[recentIndex_] = energy;
-        recentIndex_ = (recentIndex_ + 1) % recentEnergies_.size();
-        const double level = std::sqrt(std::max(0.0, windowEnergy_) / static_cast<double>(recentEnergies_.size()));
-        onsets_.push_back(static_cast<float>(std::max(0.0, level - previousLevel_)));
-        peakEnergy_ = std::max(peakEnergy_, energy);
-        previousLevel_ = level;
-        hopEnergy_ = 0.0;
-        hopFill_ = 0;
+        mono /= static_cast<float>(channels_);
+        peakEnergy_ = std::max(peakEnergy_, static_cast<double>(mono) * mono);
+        addMono(mono);
     }
+}
+
+void BpmDetector::addMono(float sample) {
+    decimatedSum_ += sample;
+    if (++decimatedCount_ < decimation_) return;
+    pending_.push_back(decimatedSum_ / static_cast<float>(decimation_));
+    decimatedSum_ = 0.0f;
+    decimatedCount_ = 0;
+    if (static_cast<int64_t>(pending_.size()) < kFrame) return;
+    analyseFrame();
+    pending_.erase(pending_.begin(), pending_.begin() + hop_);
+}
+
+void BpmDetector::analyseFrame() {
+    for (int64_t i = 0; i < kFrame; ++i) fftIn_[i] = pending_[static_cast<size_t>(i)] * window_[static_cast<size_t>(i)];
+    fftwf_execute(static_cast<fftwf_plan>(plan_));
+    const auto *bins = static_cast<const fftwf_complex *>(fftOut_);
+    // Spectral flux: how much the magnitudes rose since the last frame. A held note keeps its
+    // bins and adds nothing; a hit raises many bins at once.
+    double flux = 0.0;
+    for (int64_t k = 0; k <= kFrame / 2; ++k) {
+        const float magnitude = std::sqrt(bins[k][0] * bins[k][0] + bins[k][1] * bins[k][1]);
+        flux += std::max(0.0f, magnitude - previousMagnitudes_[static_cast<size_t>(k)]);
+        previousMagnitudes_[static_cast<size_t>(k)] = magnitude;
+    }
+    onsets_.push_back(static_cast<float>(flux));
 }
 
 void BpmDetector::smoothOnsets() {
@@ -118,7 +159,7 @@ double BpmDetector::strongestPeriod(const BpmRange &range) const {
     return best ? peakLag(static_cast<double>(best), 1.0) : 0.0;
 }
 
-double BpmDetector::chooseOctave(double period, const BpmRange &range) const {
+double BpmDetector::chooseOctave(const std::vector<double> &estimates, const BpmRange &range) const {
     const double energy = autocorrelation(0);
     if (energy <= 0.0) return 0.0;
     struct Candidate {
@@ -127,14 +168,16 @@ double BpmDetector::chooseOctave(double period, const BpmRange &range) const {
     };
     std::vector<Candidate> candidates;
     double best = 0.0;
-    for (double factor : kMultiples) {
-        const double p = period * factor;
-        const double bpm = framesPerMinute() / p;
-        if (bpm < kSlowestBpm || bpm > kFastestBpm) continue;
-        const double lag = peakLag(p, std::max(2.0, 0.01 * p));
-        const double periodicity = peakHeight(lag) / energy;
-        candidates.push_back({lag, periodicity, bpm >= range.minimum && bpm <= range.maximum});
-        best = std::max(best, periodicity);
+    for (double period : estimates) {
+        for (double factor : kMultiples) {
+            const double p = period * factor;
+            const double bpm = framesPerMinute() / p;
+            if (bpm < kSlowestBpm || bpm > kFastestBpm) continue;
+            const double lag = peakLag(p, std::max(2.0, 0.01 * p));
+            const double periodicity = peakHeight(lag) / energy;
+            candidates.push_back({lag, periodicity, bpm >= range.minimum && bpm <= range.maximum});
+            best = std::max(best, periodicity);
+        }
     }
     if (best < kMinPeriodicity) return 0.0;
     // The fastest beat that repeats about as strongly as the best one: a steady beat also
@@ -176,11 +219,13 @@ float BpmDetector::detect(const BpmRange &range) {
     if (!range.valid() || peakEnergy_ < kSilentEnergy || onsets_.size() < 4) return 0.0f;
     smoothOnsets();
 
-    const float first = coarse_->getBpm();
-    BpmRange wide{std::max(range.minimum / 2.0f, 10.0f), range.maximum * 2.0f};
-    double period = first > 0.0f ? framesPerMinute() / first : strongestPeriod(wide);
-    if (period <= 0.0) return 0.0f;
-    period = chooseOctave(period, range);
+    // Two first estimates: SoundTouch's, and the strongest repetition of our own envelope;
+    // their multiples compete.
+    std::vector<double> estimates;
+    if (const float first = coarse_->getBpm(); first > 0.0f) estimates.push_back(framesPerMinute() / first);
+    const BpmRange wide{std::max(range.minimum / 2.0f, kSlowestBpm), std::min(range.maximum * 2.0f, kFastestBpm)};
+    if (const double own = strongestPeriod(wide); own > 0.0) estimates.push_back(own);
+    const double period = chooseOctave(estimates, range);
     if (period <= 0.0) return 0.0f;
     return static_cast<float>(foldIntoRange(refinePeriod(period), range));
 }

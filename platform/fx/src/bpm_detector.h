@@ -1,12 +1,12 @@
 // Tempo detection of a stretch of sound.
 //
-// SoundTouch's detector gives the first estimate. Our own onset envelope then settles which
-// multiple of that beat is the tempo within the caller's range (the fastest one the sound
-// really repeats at) and refines the period over many beats, which gets well below a tenth
-// of a BPM on a steady beat.
+// SoundTouch's detector gives a first estimate. Our own onset envelope (the rise of the
+// short-time spectrum, so that steady notes and their beating do not count) gives another,
+// settles which multiple of the beat is the tempo within the caller's range (the fastest one
+// the sound really repeats at) and refines the period over many beats, which gets well below
+// a tenth of a BPM on a steady beat.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -42,7 +42,7 @@ private:
     double peakHeight(double lag) const;
     double peakLag(double around, double halfWidth) const;
     double refinePeriod(double period) const;
-    double chooseOctave(double period, const BpmRange &range) const;
+    double chooseOctave(const std::vector<double> &estimates, const BpmRange &range) const;
     double foldIntoRange(double period, const BpmRange &range) const;
     double strongestPeriod(const BpmRange &range) const;
     double framesPerMinute() const { return 60.0 * envelopeRate_; }
@@ -51,17 +51,24 @@ private:
     std::unique_ptr<soundtouch::BPMDetect> coarse_;
     std::vector<float> scratch_;
 
-    // Onset envelope: rise of the compressed energy, one value per hop.
+    void addMono(float sample);
+    void analyseFrame();
+
+    // Onset envelope: spectral flux of windowed frames of the mono sound, decimated to about
+    // 22 kHz, one value per hop.
+    const int decimation_;
     const int64_t hop_;
     const double envelopeRate_;
+    std::vector<float> window_;
+    std::vector<float> pending_;       // decimated mono samples not yet fully analysed
+    float decimatedSum_ = 0.0f;
+    int decimatedCount_ = 0;
+    float *fftIn_ = nullptr;
+    void *fftOut_ = nullptr;           // fftwf_complex[kFrame / 2 + 1]
+    void *plan_ = nullptr;             // fftwf_plan
+    std::vector<float> previousMagnitudes_;
     std::vector<float> onsets_;
-    std::vector<float> centered_;  // onsets less their mean, made by detect
-    double hopEnergy_ = 0.0;
-    std::array<double, 10> recentEnergies_{};  // the last hops, 20 ms
-    size_t recentIndex_ = 0;
-    double windowEnergy_ = 0.0;
-    int64_t hopFill_ = 0;
-    double previousLevel_ = 0.0;
+    std::vector<float> centered_;      // onsets less their mean, made by detect
     double peakEnergy_ = 0.0;
 };
 

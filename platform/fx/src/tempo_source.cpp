@@ -59,10 +59,6 @@ uint64_t TempoSource::positionOf(uint64_t /*seekTarget*/, uint64_t framesSinceSe
     return processor_.sourceFrameAt(framesSinceSeek);
 }
 
-}  // namespace velmor::platform::fx
-
-namespace velmor::platform::fx {
-
 uint64_t TempoSource::readAheadFrames() const { return uint64_t{rate_} * kReadAheadMs / 1000; }
 
 }  // namespace velmor::platform::fx
