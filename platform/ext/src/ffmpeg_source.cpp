@@ -150,7 +150,7 @@ int32_t FfmpegSource::open() {
     if (stream_->duration != AV_NOPTS_VALUE && stream_->duration > 0)
         length_ = av_rescale_q(stream_->duration, stream_->time_base, perFrame);
     else if (format_->duration != AV_NOPTS_VALUE && format_->duration > 0)
-        length_ = av_rescale_q(format_->duration, AV_TIME_BASE_Q, perFrame);
+        length_ = av_rescale_q(format_->duration, AVRational{1, AV_TIME_BASE}, perFrame);
     return VP_OK;
 }
 

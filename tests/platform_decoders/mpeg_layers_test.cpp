@@ -1,0 +1,36 @@
+// MPEG Layer II streams (written with FFmpeg's encoder) report their own channel type and
+// decode like Layer III ones.
+#include <gtest/gtest.h>
+
+#include "decoding.h"
+#include "encoder.h"
+#include "signal.h"
+
+namespace velmor::test {
+namespace {
+
+TEST(MpegLayers, LayerTwoIsAnMp2Stream) {
+    TempDir dir;
+    const Audio tone = sine(440.0, 1.0);
+    std::string why;
+    if (!encodeWithFfmpeg(dir / "tone.mp2", tone, "mp2", "mp2", &why)) GTEST_SKIP() << why;
+    int32_t error = -1;
+    auto source = openFile(dir / "tone.mp2", VP_STREAM_ACCURATE, &error);
+    ASSERT_TRUE(source) << "error " << error;
+    EXPECT_EQ(source->channelType(), static_cast<uint32_t>(VP_CTYPE_STREAM_MP2));
+    EXPECT_EQ(source->sampleRate(), 44100u);
+    const Audio decoded = decodeAll(*source);
+    EXPECT_EQ(decoded.frames(), source->lengthFrames());
+    EXPECT_NEAR(frequency(channel(decoded, 0, 4410, 40000), 44100), 440.0, 0.5);
+
+    // Seeking is sample-accurate for Layer II too.
+    auto seeking = openFile(dir / "tone.mp2", VP_STREAM_ACCURATE, &error);
+    ASSERT_TRUE(seeking);
+    ASSERT_TRUE(seeking->seek(12345));
+    const Audio after = decodeAll(*seeking, 1000);
+    const std::vector<float> expected(decoded.samples.begin() + 12345 * 2, decoded.samples.begin() + (12345 + 1000) * 2);
+    EXPECT_LE(largestDifference(after.samples, expected), 1e-4);
+}
+
+}  // namespace
+}  // namespace velmor::test
