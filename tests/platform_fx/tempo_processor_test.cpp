@@ -157,9 +157,18 @@ TEST(TempoProcessorTest, RateZeroIsAStandstillThatKeepsTheSourceWaiting) {
     // What the stretcher already held plays out, then silence while the source waits.
     ASSERT_EQ(processor.read(buffer.data(), kRate), kRate);
     const int64_t waitingAt = source.position();
+    const uint64_t heardBefore = processor.sourceFrameAt(kRate * 3 / 2);
     ASSERT_EQ(processor.read(buffer.data(), kRate), kRate);
     EXPECT_EQ(velmor::test::peak(std::vector<float>(buffer.begin(), buffer.end())), 0.0);
     EXPECT_EQ(source.position(), waitingAt);
+    EXPECT_EQ(processor.sourceFrameAt(kRate * 5 / 2), heardBefore);  // the position stands still
+
+    // Moving again plays the rest of the source.
+    controls.apply(kKeepTempo, static_cast<float>(kRate), kKeepPitch);
+    int64_t rest = 0;
+    for (int64_t got; (got = processor.read(buffer.data(), kRate)) > 0;) rest += got;
+    EXPECT_GT(rest, 0);
+    EXPECT_EQ(source.position(), 2 * kRate);
 }
 
 TEST(TempoProcessorTest, UpstreamErrorEndsTheStream) {

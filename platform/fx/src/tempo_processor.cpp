@@ -126,7 +126,7 @@ int64_t TempoProcessor::resample(float *out, int64_t frames) {
     data.output_frames = static_cast<long>(frames);
     data.end_of_input = 0;
     data.src_ratio = resampleRatio_;
-    if (src_process(resampler_, &data) != 0) return 0;
+    if (src_process(resampler_, &data) != 0) return -1;
     stretchedBegin_ += data.input_frames_used;
     return data.output_frames_gen;
 }
@@ -141,8 +141,13 @@ int64_t TempoProcessor::read(float *out, int64_t frames) {
     while (done < frames) {
         applyControls();
         if (standstill_) {
-            std::memset(out + done * channels_, 0, static_cast<size_t>((frames - done) * channels_) * sizeof(float));
+            // Silence while the source waits; the position stands still through it.
+            const int64_t rest = frames - done;
+            std::memset(out + done * channels_, 0, static_cast<size_t>(rest * channels_) * sizeof(float));
             done = frames;
+            idealOutput_ += static_cast<double>(rest);
+            emitted_ += static_cast<uint64_t>(rest);
+            positions_.append(idealOutput_, sourceFrame_);
             break;
         }
         // Once the source has ended, play exactly what it is worth.
@@ -150,6 +155,12 @@ int64_t TempoProcessor::read(float *out, int64_t frames) {
         if (want == 0) break;
         // Small steps: the resampler glides to a new ratio over one step.
         const int64_t got = resample(out + done * channels_, std::min(want, kResampleStepFrames));
+        if (got < 0) {
+            // The resampler refused (it does not on valid input): end here rather than spin.
+            failed_ = sourceEnded_ = true;
+            idealOutput_ = static_cast<double>(emitted_);
+            break;
+        }
         done += got;
         emitted_ += static_cast<uint64_t>(got);
         if (got == 0 && stretchedBegin_ == stretchedEnd_) refillStretched();

@@ -55,7 +55,7 @@ private:
     void feedPadding();
     void keepTail(const float *frames, int64_t count);
     void refillStretched();            // stretcher output into the resampler's input, or feed it
-    int64_t resample(float *out, int64_t frames);
+    int64_t resample(float *out, int64_t frames);  // frames made, -1 when the resampler failed
     int64_t remainingAtEnd() const;
     void fadeIn(float *out, int64_t frames);
 
