@@ -81,6 +81,12 @@ TEST(BpmDetectorTest, BeatUnderASustainedChord) {
     EXPECT_NEAR(detect(a), 124.0, 0.5);
 }
 
+TEST(BpmDetectorTest, OtherRatesAndChannelCounts) {
+    EXPECT_NEAR(detect(velmor::test::clicks(128.5, 20.0, 48000, 1)), 128.5, 0.5);
+    EXPECT_NEAR(detect(velmor::test::clicks(97.0, 20.0, 22050, 2)), 97.0, 0.5);
+    EXPECT_NEAR(detect(velmor::test::clicks(140.0, 20.0, 8000, 1)), 140.0, 0.5);
+}
+
 TEST(BpmDetectorTest, SoundWithoutABeatGivesZero) {
     EXPECT_EQ(detect(velmor::test::silence(10.0, kRate, 2)), 0.0f);
     Audio noise = velmor::test::silence(10.0, kRate, 2);

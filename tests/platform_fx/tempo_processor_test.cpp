@@ -74,6 +74,19 @@ INSTANTIATE_TEST_SUITE_P(
                       StretchCase{"all_three", 20.0f, 0.8f, -5.0f, 440.0 * 0.8 * std::pow(2.0, -5.0 / 12.0), 2.0 / (1.2 * 0.8)}),
     [](const auto &info) { return std::string(info.param.name); });
 
+TEST(TempoProcessorTest, MonoAt48kHz) {
+    constexpr int kOtherRate = 48000;
+    AudioReader source(velmor::test::sine(1000.0, 1.0, kOtherRate, 1));
+    TempoControls controls(kOtherRate);
+    ASSERT_TRUE(controls.apply(25.0f, kKeepRate, -7.0f));
+    TempoProcessor processor(source, kOtherRate, 1, controls);
+    Audio out = renderAll(processor, 1);
+    out.rate = kOtherRate;
+    EXPECT_NEAR(out.seconds(), 1.0 / 1.25, 0.01);
+    const auto middle = velmor::test::channel(out, 0, out.frames() / 5, out.frames() * 4 / 5);
+    EXPECT_NEAR(velmor::test::frequency(middle, kOtherRate), 1000.0 * std::pow(2.0, -7.0 / 12.0), 3.0);
+}
+
 TEST(TempoProcessorTest, PositionFollowsTheSourceThroughASpeedChange) {
     AudioReader source(velmor::test::sine(440.0, 4.0, kRate, 1));
     TempoControls controls(kRate);
