@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <algorithm>
 #include <cstring>
+
+#include <sndfile.h>
 
 #include "engine_host.h"
 #include "mpeg_fixtures.h"
@@ -189,6 +192,47 @@ TEST_F(FileInfoApi, OtherKindsAndMissingPlayersOrSounds) {
     EXPECT_EQ(djGetFileNumericInfo(player, 6), DJ_ERR_RANGE);
     EXPECT_STREQ(djGetFileStringInfo(player, 8, text, sizeof text, &result), "");
     EXPECT_EQ(djGetMp3CurrentFrame(player), DJ_ERR_FORMAT);
+}
+
+TEST_F(FileInfoApi, OggCommentsAreCollected) {
+    const auto ogg = host.file("commented.ogg");
+    SF_INFO info{};
+    info.samplerate = 22050;
+    info.channels = 1;
+    info.format = SF_FORMAT_OGG | SF_FORMAT_VORBIS;
+    SNDFILE *file = sf_open(ogg.c_str(), SFM_WRITE, &info);
+    ASSERT_NE(file, nullptr);
+    sf_set_string(file, SF_STR_TITLE, "Velmor test title");
+    sf_set_string(file, SF_STR_ARTIST, "Someone");
+    const Audio tone = sine(440, 0.3, 22050, 1);
+    sf_writef_float(file, tone.samples.data(), tone.frames());
+    sf_close(file);
+    ASSERT_EQ(djLoadSound(player, ogg.c_str()), 0);
+    EXPECT_EQ(djIsTagAvailable(player, 4), 0);  // collected by the analysis
+    ASSERT_EQ(djAnalyzeFile(player), 0);
+    const int32_t count = djIsTagAvailable(player, 4);
+    ASSERT_GE(count, 2);
+    std::vector<std::string> comments;
+    int32_t result = 1;
+    for (int16_t i = 0; i < count; ++i) comments.emplace_back(djGetTagString(player, 4, i, &result));
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(std::find(comments.begin(), comments.end(), "TITLE=Velmor test title"), comments.end());
+    EXPECT_STREQ(djGetTagString(player, 4, static_cast<int16_t>(count), &result), "");
+    EXPECT_EQ(result, 0);
+}
+
+TEST_F(FileInfoApi, CurrentFrameFollowsThePlayingPosition) {
+    if (!haveTool("ffmpeg")) GTEST_SKIP() << "ffmpeg not installed";
+    const auto mp3 = host.file("long.mp3");
+    ASSERT_TRUE(encodeWithFfmpeg(mp3, 3.0, 44100, 2, "-c:a libmp3lame -b:a 128k -write_xing 0 -id3v2_version 0"));
+    ASSERT_EQ(djLoadSound(player, mp3.c_str()), 0);
+    ASSERT_EQ(djAnalyzeFile(player), 0);
+    const int32_t frames = djGetFileNumericInfo(player, 6);
+    ASSERT_EQ(djPlaySound(player, 0), 0);
+    ASSERT_TRUE(waitUntil([&] { return djGetMp3CurrentFrame(player) >= frames / 3; }));
+    const int32_t frame = djGetMp3CurrentFrame(player);
+    EXPECT_LT(frame, frames);
+    djStopSound(player);
 }
 
 TEST_F(FileInfoApi, TruncatedAndRandomFilesNeverCrashTheAnalysis) {
