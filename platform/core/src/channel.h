@@ -97,6 +97,10 @@ public:
     // The most recent frames played, oldest first.
     void latestPlayed(float *out, uint32_t frames) const { history_.latest(out, frames); }
 
+    // Whether a render of `deviceFrames` frames at `deviceRate` would find enough decoded data
+    // (or the end). Called by the mixer's owner between render passes, never concurrently.
+    bool readyFor(uint32_t deviceFrames, uint32_t deviceRate);
+
     // Mixer (real-time): adds this channel's block to `mix`.
     void render(float *mix, uint32_t frames, const MixContext &context) noexcept;
 

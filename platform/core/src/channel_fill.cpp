@@ -50,6 +50,15 @@ void Channel::fillLocked() {
     }
 }
 
+bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
+    if (!ring_ || state_.load() != PlayState::Playing || sourceEnded_.load() || source_->stalled()) return true;
+    const double ratio = std::max(0.0f, mixValues_.freq) / deviceRate;
+    uint64_t needed = static_cast<uint64_t>(deviceFrames * ratio) + 2;
+    needed = std::min(needed, ring_->capacity() / 2);
+    if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) needed = std::min(needed, ahead / 2);
+    return ring_->published() - ring_->readIndex() >= needed;
+}
+
 int64_t Channel::readDecoded(float *out, int64_t frames) {
     std::lock_guard lock(sourceMutex_);
     int64_t total = 0;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "config.h"
+#include "runtime.h"
 
 namespace velmor::platform {
 
@@ -16,7 +17,8 @@ std::shared_ptr<Device> Device::open(int number, const DeviceEntry &entry, uint3
     OutputFormat format;
     format.rate = rate;
     format.blockFrames = std::max<uint32_t>(16, rate * config().updatePeriodMs.load() / 1000);
-    device->stream_ = device->ops_.open(entry, format, &Mixer::renderCallback, &device->mixer_, error);
+    const RenderTarget target{&Device::renderCallback, &Device::readyCallback, device.get()};
+    device->stream_ = device->ops_.open(entry, format, target, error);
     if (!device->stream_) return nullptr;
     device->timing_ = device->ops_.timing(device->stream_);
     if (!device->ops_.start(device->stream_)) {
@@ -24,6 +26,17 @@ std::shared_ptr<Device> Device::open(int number, const DeviceEntry &entry, uint3
         return nullptr;
     }
     return device;
+}
+
+void Device::renderCallback(void *device, float *out, uint32_t frames) {
+    static_cast<Device *>(device)->mixer_.render(out, frames);
+}
+
+bool Device::readyCallback(void *device, uint32_t frames) {
+    auto *self = static_cast<Device *>(device);
+    if (self->mixer_.readyFor(frames)) return true;
+    runtime().wakeDecoder();
+    return false;
 }
 
 Device::~Device() {

@@ -31,6 +31,9 @@ public:
     void fillInfo(VpDeviceInfo *info) const;
 
 private:
+    static void renderCallback(void *device, float *out, uint32_t frames);
+    static bool readyCallback(void *device, uint32_t frames);
+
     Device(int number, const DeviceEntry &entry, uint32_t rate, uint32_t flags);
 
     const int number_;

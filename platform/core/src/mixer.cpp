@@ -37,6 +37,19 @@ void Mixer::waitQuiescent() const {
         std::this_thread::sleep_for(std::chrono::microseconds(200));
 }
 
+bool Mixer::readyFor(uint32_t frames) {
+    // Counted as a pass, so a channel being detached waits for this check as for a render.
+    const uint64_t pass = passStarted_.fetch_add(1, std::memory_order_seq_cst) + 1;
+    bool ready = true;
+    const size_t used = used_.load(std::memory_order_acquire);
+    for (size_t i = 0; i < used && ready; ++i) {
+        Channel *channel = slots_[i].load(std::memory_order_acquire);
+        if (channel) ready = channel->readyFor(frames, rate_);
+    }
+    passEnded_.store(pass, std::memory_order_seq_cst);
+    return ready;
+}
+
 void Mixer::render(float *out, uint32_t frames) noexcept {
     const auto begin = std::chrono::steady_clock::now();
     const uint64_t pass = passStarted_.fetch_add(1, std::memory_order_seq_cst) + 1;

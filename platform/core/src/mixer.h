@@ -40,9 +40,9 @@ public:
 
     // Real-time callback: fills `frames` stereo float frames.
     void render(float *out, uint32_t frames) noexcept;
-    static void renderCallback(void *mixer, float *out, uint32_t frames) noexcept {
-        static_cast<Mixer *>(mixer)->render(out, frames);
-    }
+    // Not real-time (a virtual output's clock thread, between its render calls): whether every
+    // playing channel has `frames` frames' worth decoded.
+    bool readyFor(uint32_t frames);
 
     // Sync events raised by the callback, drained by the notification thread.
     SpscQueue<SyncEvent, 1024> &events() { return events_; }

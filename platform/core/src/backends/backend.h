@@ -22,6 +22,15 @@ struct DeviceEntry {
 // The render function is the real-time callback: it fills `frames` interleaved stereo float
 // frames and never blocks, allocates or does I/O.
 using RenderFn = void (*)(void *context, float *out, uint32_t frames);
+// Whether the next `frames` frames can be rendered without an underrun. Virtual outputs, which
+// have no hardware deadline, ask it before each block and give the decoder a moment when not.
+using ReadyFn = bool (*)(void *context, uint32_t frames);
+
+struct RenderTarget {
+    RenderFn render = nullptr;
+    ReadyFn ready = nullptr;
+    void *context = nullptr;
+};
 
 struct OutputFormat {
     uint32_t rate = 44100;
@@ -40,8 +49,8 @@ struct BackendStream {
 
 struct BackendOps {
     // Opens a stopped stereo float output; null with `*error` set (VP_ERROR_*) on failure.
-    BackendStream *(*open)(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
-                           void *context, int32_t *error);
+    BackendStream *(*open)(const DeviceEntry &entry, const OutputFormat &format, const RenderTarget &target,
+                           int32_t *error);
     bool (*start)(BackendStream *stream);
     // Returns once no render call is running and none will start until the next start.
     bool (*stop)(BackendStream *stream);

@@ -18,8 +18,7 @@ namespace {
 
 struct ClockedStream final : BackendStream {
     // Fixed at open.
-    RenderFn render = nullptr;
-    void *context = nullptr;
+    RenderTarget target;
     OutputFormat format;
     bool writesWav = false;
     WavWriter wav;  // used by the clock thread only (and by close once it has ended)
@@ -36,6 +35,15 @@ struct ClockedStream final : BackendStream {
 
 using Clock = std::chrono::steady_clock;
 
+// Without a hardware deadline a late decoder need not become a gap in the recording: wait a
+// little for it (the clock then slips, see below).
+void waitUntilReady(ClockedStream &s) {
+    constexpr int kMaxWaitMs = 200;
+    if (!s.target.ready) return;
+    for (int waited = 0; waited < kMaxWaitMs && !s.target.ready(s.target.context, s.format.blockFrames); ++waited)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
 void clockLoop(ClockedStream *s) {
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(s->format.blockFrames) / s->format.rate));
@@ -46,24 +54,28 @@ void clockLoop(ClockedStream *s) {
         while (s->running && !s->quit) {
             s->rendering = true;
             lock.unlock();
-            s->render(s->context, s->block.data(), s->format.blockFrames);
+            waitUntilReady(*s);
+            s->target.render(s->target.context, s->block.data(), s->format.blockFrames);
             if (s->writesWav) s->wav.write(s->block.data(), s->format.blockFrames);
             lock.lock();
             s->rendering = false;
             s->changed.notify_all();
             due += period;
+            // Behind by more than two blocks (the thread was not scheduled): the clock slips
+            // instead of rendering a burst that would drain the channels' rings faster than
+            // the decoder thread refills them. A sound card would have glitched here; a
+            // virtual output keeps its recording continuous.
             const auto now = Clock::now();
-            if (now - due > std::chrono::seconds(1)) due = now;  // far behind: resynchronise
+            if (now - due > 2 * period) due = now;
             s->changed.wait_until(lock, due, [s] { return !s->running || s->quit; });
         }
     }
 }
 
-BackendStream *openClocked(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
-                           void *context, int32_t *error) {
+BackendStream *openClocked(const DeviceEntry &entry, const OutputFormat &format, const RenderTarget &target,
+                           int32_t *error) {
     auto s = std::make_unique<ClockedStream>();
-    s->render = render;
-    s->context = context;
+    s->target = target;
     s->format = format;
     s->block.assign(static_cast<size_t>(format.blockFrames) * 2, 0.0f);
     if (entry.kind == BackendKind::Wav) {

@@ -66,8 +66,7 @@ bool portAudioReady() {
 
 struct PortAudioStream final : BackendStream {
     PaStream *stream = nullptr;
-    RenderFn render = nullptr;
-    void *context = nullptr;
+    RenderTarget target;
     OutputFormat format;
     double lowLatency = 0;
 };
@@ -75,12 +74,12 @@ struct PortAudioStream final : BackendStream {
 int paCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
                PaStreamCallbackFlags, void *user) {
     auto *s = static_cast<PortAudioStream *>(user);
-    s->render(s->context, static_cast<float *>(output), static_cast<uint32_t>(frames));
+    s->target.render(s->target.context, static_cast<float *>(output), static_cast<uint32_t>(frames));
     return paContinue;
 }
 
-BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, RenderFn render,
-                      void *context, int32_t *error) {
+BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, const RenderTarget &target,
+                      int32_t *error) {
     if (!portAudioReady()) {
         *error = VP_ERROR_DRIVER;
         return nullptr;
@@ -91,8 +90,7 @@ BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, Rend
         return nullptr;
     }
     auto s = std::make_unique<PortAudioStream>();
-    s->render = render;
-    s->context = context;
+    s->target = target;
     s->format = format;
     s->lowLatency = info->defaultLowOutputLatency;
     PaStreamParameters out{};
