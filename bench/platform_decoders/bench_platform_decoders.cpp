@@ -21,6 +21,10 @@
 #if VP_BENCH_WITH_CORE
 #include "velmor/platform.h"
 #endif
+#if VP_BENCH_WITH_EXT
+#include "encoder.h"
+#include "ffmpeg_source.h"
+#endif
 
 namespace {
 
@@ -144,6 +148,39 @@ SideBySide measureSideBySide(const std::string &mp3, const std::string &shortMp3
     return best;
 }
 
+#if VP_BENCH_WITH_EXT
+// The ext library's formats: encoded with FFmpeg, decoded through the FFmpeg Source.
+void measureExtFormats(const test::TempDir &dir, const test::Audio &music) {
+    const struct {
+        const char *name, *codec, *muxer, *file;
+        int rate;
+    } formats[] = {{"WMA", "wmav2", "asf", "music.wma", 44100},    {"AAC", "aac", "ipod", "music.m4a", 44100},
+                   {"ALAC", "alac", "ipod", "music-alac.m4a", 44100}, {"AC3", "ac3", "ac3", "music.ac3", 44100},
+                   {"WavPack", "wavpack", "wv", "music.wv", 44100},  {"Opus", "libopus", "ogg", "music.opus", 48000}};
+    for (const auto &format : formats) {
+        test::Audio audio = music;
+        audio.rate = format.rate;  // the same samples; Opus only takes 48 kHz
+        std::string why;
+        if (!test::encodeWithFfmpeg(dir / format.file, audio, format.codec, format.muxer, &why)) {
+            std::printf("%-12s %12s\n", format.name, why.c_str());
+            continue;
+        }
+        platform::Input input;
+        input.path = (dir / format.file).string();
+        int64_t frames = 0;
+        const double cpu = bestCpuSeconds([&] {
+            int32_t error = 0;
+            auto source = platform::ext::openFfmpeg(input, 0, &error);
+            if (!source) std::exit(1);
+            std::vector<float> block(4096 * source->channelCount());
+            frames = 0;
+            for (int64_t got; (got = source->read(block.data(), 4096)) > 0;) frames += got;
+        });
+        std::printf("%-12s %12.1f\n", format.name, static_cast<double>(frames) / format.rate / cpu);
+    }
+}
+#endif
+
 struct Format {
     const char *name;
     test::FileFormat format;
@@ -191,6 +228,9 @@ int main(int argc, char **argv) {
         for (int i = 0; i < 8; ++i) moduleFrames += decodeThroughSource(module, true);
     });
     std::printf("%-12s %12.1f\n", "MOD", static_cast<double>(moduleFrames) / 44100.0 / moduleCpu);
+#if VP_BENCH_WITH_EXT
+    measureExtFormats(dir, music);
+#endif
 
     if (mp3Cpu <= 0) return 0;
     if (!test::writeAudio(dir / "short.mp3", musicLike(0.1), test::FileFormat::Mp3) ||
