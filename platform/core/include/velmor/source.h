@@ -22,7 +22,8 @@ namespace velmor::platform {
 // Thread contract: a Source is used by one thread at a time. The core calls read/seek either
 // on its decoder thread (playing channels) or on the thread that pulls a decoding channel,
 // always under that channel's source lock; never from the real-time audio callback.
-// `positionOf` and `stalled` may be called from any thread and must be safe for that.
+// `positionOf`, `stalled` and `readAheadFrames` may be called from any thread and must be safe
+// for that.
 class Source {
 public:
     virtual ~Source() = default;
