@@ -223,6 +223,7 @@ int64_t FfmpegSource::read(float *out, int64_t frames) {
 // Back to the very start, as at open: a seek to time 0 may skip packets that precede it
 // (encoder priming) which a straight decode runs through.
 bool FfmpegSource::restart() {
+    ended_ = true;  // until the stream is open again: a failed restart leaves nothing to read
     format_.reset();
     if (avio_seek(input_->context(), 0, SEEK_SET) != 0) return false;
     if (openDemuxer() != VP_OK || openDecoder() != VP_OK) return false;
@@ -236,6 +237,8 @@ bool FfmpegSource::restart() {
 
 bool FfmpegSource::seekFrom(int64_t from) {
     if (from <= 0) return restart();
+    if (!format_) return false;  // an earlier restart failed
+    ended_ = true;  // until the decoder is ready again
     const int64_t timestamp = timeline_->timestampOf(from);
     if (avformat_seek_file(format_.get(), stream_->index, INT64_MIN, timestamp, timestamp, 0) < 0 &&
         av_seek_frame(format_.get(), stream_->index, timestamp, AVSEEK_FLAG_BACKWARD) < 0)
