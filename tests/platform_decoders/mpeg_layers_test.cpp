@@ -34,3 +34,31 @@ TEST(MpegLayers, LayerTwoIsAnMp2Stream) {
 
 }  // namespace
 }  // namespace velmor::test
+
+namespace velmor::test {
+namespace {
+
+// The engine tries the core's decoders first and the ext library after them: the formats of
+// the ext library must not be taken (or mistaken for MPEG audio) here.
+TEST(MpegLayers, ExtendedFormatsAreLeftToTheExtLibrary) {
+    TempDir dir;
+    const Audio tone = sine(440.0, 0.5);
+    const struct {
+        const char *codec, *muxer, *file;
+        int rate;
+    } cases[] = {{"aac", "adts", "tone.aac", 44100}, {"aac", "ipod", "tone.m4a", 44100},
+                 {"wmav2", "asf", "tone.wma", 44100}, {"ac3", "ac3", "tone.ac3", 44100},
+                 {"wavpack", "wv", "tone.wv", 44100}, {"libopus", "ogg", "tone.opus", 48000}};
+    for (const auto &c : cases) {
+        std::string why;
+        Audio audio = tone;
+        audio.rate = c.rate;
+        if (!encodeWithFfmpeg(dir / c.file, audio, c.codec, c.muxer, &why)) continue;
+        int32_t error = -1;
+        EXPECT_EQ(openFile(dir / c.file, VP_STREAM_ACCURATE, &error), nullptr) << c.file;
+        EXPECT_EQ(error, VP_ERROR_FILEFORM) << c.file;
+    }
+}
+
+}  // namespace
+}  // namespace velmor::test
