@@ -153,7 +153,16 @@ void DjPlayerControl::setPitch(int16_t player, int16_t semitones) {
 }
 
 void DjPlayerControl::playListLoad(int16_t player, const QString &path, int32_t pls) {
-    djPlayListLoad(player, enginePath(path).constData(), static_cast<int16_t>(pls));
+    // The engine empties the list before it reads; a file it cannot read leaves the list as it was.
+    QList<QByteArray> previous;
+    const int16_t count = playListCount(player);
+    for (int16_t i = 0; i < count; ++i) {
+        int32_t result = 0;
+        const char *text = djPlayListGetItemStringOld(player, i, kEntryPath, &result);
+        previous << QByteArray(result == 0 && text ? text : "");
+    }
+    if (djPlayListLoad(player, enginePath(path).constData(), static_cast<int16_t>(pls)) >= 0) return;
+    for (const QByteArray &item : previous) djPlayListAddItem(player, item.constData(), playListCount(player));
 }
 
 void DjPlayerControl::playListSave(int16_t player, const QString &path, int32_t pls) {
