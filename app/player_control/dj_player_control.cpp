@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <mutex>
 
+#include "event_data.h"
 #include "main_window/message_box.h"
 
 #include <dj_api.h>
@@ -22,12 +23,6 @@ QObject *instanceRelay = nullptr;             // guarded by instanceMutex
 constexpr int16_t kBufferLengthMs = 500;
 
 QByteArray enginePath(const QString &path) { return QFile::encodeName(path); }
-
-// Event 19 carries whole beats in the low 16 bits and hundredths in the high 16 bits.
-float bpmFromEventData(int32_t data) {
-    const auto bits = static_cast<uint32_t>(data);
-    return static_cast<float>(bits & 0xFFFFu) + static_cast<float>(bits >> 16) / 100.0f;
-}
 
 // Messages of the engine become the window's message boxes when they come from the window
 // thread; from any other thread a box cannot be shown, so the engine's own default applies.

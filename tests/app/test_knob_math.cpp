@@ -3,6 +3,7 @@
 
 #include "main_window/knob_math.h"
 #include "main_window/texts.h"
+#include "player_control/event_data.h"
 
 using namespace tarvio;
 
@@ -95,6 +96,12 @@ private slots:
         QCOMPARE(tagLine({}, {}, "Nia"), QStringLiteral("       Artist - Nia"));
         QCOMPARE(tagLine("Song", "Disc", "Nia"), QStringLiteral("  Title - Song       Album - Disc       Artist - Nia"));
         QCOMPARE(tagLine("Song", {}, {}), QStringLiteral("  Title - Song"));
+    }
+
+    void bpmFromTheTempoEvent() {
+        QCOMPARE(bpmFromEventData(128 + 50 * 65536), 128.5f);
+        QCOMPARE(bpmFromEventData(0), 0.0f);
+        QCOMPARE(bpmLabel(bpmFromEventData(97 + 25 * 65536)), QStringLiteral("BPM: 97.25"));
     }
 
     void bpmTexts() {
