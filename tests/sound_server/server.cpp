@@ -84,24 +84,24 @@ double median(std::vector<double> values) {
 }  // namespace
 
 ToneStats analyseTone(const Audio &audio) {
-    const int64_t window = audio.rate / 20;
-    std::vector<double> frequencies, left, right;
+    // 10 ms windows count the sounding time; 50 ms windows without a silent stretch give the
+    // steady frequency and level.
+    const int64_t small = audio.rate / 100, large = audio.rate / 20;
     int64_t soundingFrames = 0;
-    for (int64_t begin = 0; begin + window <= audio.frames(); begin += window) {
-        const auto l = channel(audio, 0, begin, begin + window);
-        const auto r = channel(audio, 1, begin, begin + window);
-        // A window that holds any silent stretch (1 ms below the noise floor) is not steady.
+    for (int64_t begin = 0; begin + small <= audio.frames(); begin += small)
+        if (rms(channel(audio, 0, begin, begin + small)) >= 0.02) soundingFrames += small;
+    std::vector<double> frequencies, left, right;
+    for (int64_t begin = 0; begin + large <= audio.frames(); begin += large) {
+        const auto l = channel(audio, 0, begin, begin + large);
         bool steady = true;
-        for (int64_t i = 0, quiet = 0; i < window && steady; ++i) {
+        for (int64_t i = 0, quiet = 0; i < large && steady; ++i) {
             quiet = std::fabs(l[static_cast<size_t>(i)]) < 0.01f ? quiet + 1 : 0;
             steady = quiet < audio.rate / 1000;
         }
-        if (rms(l) < 0.02) continue;
-        soundingFrames += window;
-        if (!steady) continue;
+        if (!steady || rms(l) < 0.02) continue;
         frequencies.push_back(frequency(l, audio.rate));
         left.push_back(rms(l));
-        right.push_back(rms(r));
+        right.push_back(rms(channel(audio, 1, begin, begin + large)));
     }
     return {static_cast<double>(soundingFrames) / audio.rate, median(frequencies), median(left), median(right)};
 }

@@ -62,8 +62,8 @@ TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
     EXPECT_NEAR(tone.frequency, 440.0, 440.0 * 0.005);
     EXPECT_NEAR(tone.rmsLeft, 0.5 / std::sqrt(2.0), 0.03);
     EXPECT_NEAR(tone.rmsRight, 0.5 / std::sqrt(2.0), 0.03);
-    // The whole second arrived (to within the 50 ms windows at its two ends).
-    EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.1);
+    // The whole second arrived (to within the 10 ms windows at its two ends).
+    EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.03);
 }
 
 }  // namespace
