@@ -41,7 +41,8 @@ int slotOf(uint32_t size) {
     }
 }
 
-// Per-thread work buffers, aligned as FFTW wants for plans made on fftwf_malloc memory.
+// Work buffers, aligned as FFTW wants for plans made on fftwf_malloc memory. Made per call: a
+// thread_local with a destructor would pin the library in memory past dlclose.
 struct Buffers {
     std::unique_ptr<float, FftwFree> in{static_cast<float *>(fftwf_malloc(sizeof(float) * kMaxSize))};
     std::unique_ptr<fftwf_complex, FftwFree> out{
@@ -62,7 +63,7 @@ fftwf_plan planFor(uint32_t size, Buffers &buffers) {
 
 bool fftMagnitudes(const float *mono, uint32_t size, float *out) {
     if (slotOf(size) < 0) return false;
-    thread_local Buffers buffers;
+    Buffers buffers;
     if (!buffers.in || !buffers.out) return false;
     const fftwf_plan plan = planFor(size, buffers);
     if (!plan) return false;
