@@ -3,6 +3,7 @@
 #include <sndfile.h>
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <thread>
 
@@ -37,6 +38,18 @@ TEST(Devices, InitErrors) {
     EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_DEVICE));
     EXPECT_FALSE(BASS_Free());
     EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_INIT));
+    // Device functions without an initialised current device.
+    VpDeviceInfo info{};
+    const std::function<bool()> needDevice[] = {
+        [] { return BASS_Pause() == 0; }, [] { return BASS_Start() == 0; },
+        [] { return BASS_SetVolume(50) == 0; }, [&] { return BASS_GetInfo(&info) == 0; },
+        [] { return BASS_GetDevice() == ~0u; }};
+    for (const auto &call : needDevice) {
+        EXPECT_TRUE(call());
+        EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_INIT));
+    }
+    EXPECT_FALSE(BASS_GetInfo(nullptr));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_ILLPARAM));
 }
 
 TEST(Devices, ErrorCodesBelongToTheCallingThread) {
