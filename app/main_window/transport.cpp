@@ -119,6 +119,12 @@ void Form1::positionMoved(QPointF screenPos) {
 
 void Form1::positionReleased() {
     state.sliderDragging = false;
+    if (!state.positionDragged) {
+        // A click without a move would seek to whatever the last drag chose: it seeks nowhere,
+        // and the knob follows the song again.
+        if (state.playing) tmrPos.start();
+        return;
+    }
     // The seek is made at normal speed so that percent and song time agree.
     control_.setPositionUnit(kUnitPercent);
     control_.setTempo(0, 0.0f);

@@ -75,7 +75,8 @@ void Form1::recordPressed() {
 
 void Form1::recordReleased() {
     btnRecord->setLook(kRecordIdle);
-    if (state.currentPath.isEmpty()) return;
+    // Without a selected row the path may be that of a removed entry: nothing is written.
+    if (state.currentPath.isEmpty() || selectedIndex() < 0) return;
     // A song folder without write access keeps no settings; nothing is reported.
     writeSongSettings(songSettingsPath(state.currentPath), state.tempo, state.semitones, state.loopStart, state.loopEnd);
 }

@@ -215,6 +215,14 @@ private slots:
         QVERIFY(!form->btnLoopPlay->isEnabled());
     }
 
+    void recordWithoutASelectedRowWritesNothing() {
+        addThroughDialog({song("a.mp3"), song("b.mp3")});
+        form->PlayList1->setCurrentRow(0);
+        click(form->btnDeleteSelected);  // the path of the removed entry stays behind
+        click(form->btnRecord);
+        QVERIFY(!QFile::exists(song("a.ACD")));
+    }
+
     void unwritableSongFolderWritesNothingAndSaysNothing() {
         addThroughDialog({song("a.mp3")});
         form->PlayList1->setCurrentRow(0);

@@ -381,6 +381,17 @@ private slots:
         QCOMPARE(control->lastCall("seek"), QStringLiteral("seek 0"));
     }
 
+    void clickOnThePositionKnobDoesNotSeek() {
+        open();
+        addSongs(1);
+        playFirst();
+        const qsizetype mark = control->calls.size();
+        click(form->btnPos);
+        QVERIFY(control->callsSince(mark).filter("seek").isEmpty());
+        QVERIFY(form->tmrPos.isActive());
+        QVERIFY(!form->state.sliderDragging);
+    }
+
     void finishWhileDraggingLeavesTheKnob() {
         open();
         addSongs(1);
