@@ -28,11 +28,14 @@ void Channel::fillLocked() {
     uint64_t sinceSeam = 1;  // a source that yields nothing right after a seam does not loop
     for (;;) {
         uint64_t space = ring_->space();
+        uint64_t minRead = kMinRead;
         if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) {
             const uint64_t held = ring_->capacity() - space;
             space = held < ahead ? std::min(space, ahead - held) : 0;
+            // Keeps more than half the read-ahead decoded, which is what readyFor() asks.
+            minRead = std::max<uint64_t>(1, std::min(minRead, ahead / 4));
         }
-        if (space < kMinRead) return;
+        if (space < minRead) return;
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
         const int64_t got = source_->read(scratch_.data(), want);
         if (got > 0) {
