@@ -58,7 +58,7 @@ TEST(TempoStreamTest, DecodingTempoStreamStretchesAndReportsSourcePositions) {
 TEST(TempoStreamTest, ModuleSourceTakesModulePositions) {
     const std::vector<uint8_t> module = velmor::test::tinyModule();
     const VpHandle source = BASS_MusicLoad(1, module.data(), 0, static_cast<uint32_t>(module.size()),
-                                           VP_STREAM_DECODE | VP_MUSIC_CALCLEN, 44100);
+                                           VP_STREAM_DECODE | VP_MUSIC_STOPBACK | VP_MUSIC_POSRESET | VP_MUSIC_CALCLEN, 0);
     ASSERT_NE(source, 0u);
     const VpHandle tempo = BASS_FX_TempoCreate(source, static_cast<uint32_t>(VP_STREAM_DECODE) | VP_FX_FREESOURCE);
     ASSERT_NE(tempo, 0u);
