@@ -53,6 +53,7 @@ struct SoundFacts {
     int32_t kind = kKindUnknown;
     std::string path;
     bool netStream = false;
+    uint32_t channel = 0;  // the sound analysed: results are kept only while it stays loaded
 };
 
 // Looks the player up and reads what the analysis needs: -1 / -20, or 0.
@@ -61,24 +62,26 @@ int32_t soundFacts(int16_t number, CPlayer *&player, SoundFacts &facts) {
     if (!player) return DJ_ERR_NO_PLAYER;
     std::lock_guard lock(player->mutex);
     if (player->channel == 0) return DJ_ERR_NO_SOUND;
-    facts = {fileKindOf(*player), player->fileName, player->isNetStream};
+    facts = {fileKindOf(*player), player->fileName, player->isNetStream, player->channel};
     return DJ_OK;
 }
 
-int32_t analyzeWaveFile(CPlayer &player, const std::string &path) {
+int32_t analyzeWaveFile(CPlayer &player, const SoundFacts &facts) {
     auto reader = makeOwned<CSound>();
     // The reader may ask the host: no lock while it reads.
-    const bool loaded = reader->load(path, askHost);
+    const bool loaded = reader->load(facts.path, askHost);
     std::lock_guard lock(player.mutex);
+    if (player.channel != facts.channel) return DJ_ERR_FILE;  // replaced meanwhile
     if (loaded) player.waveFile = std::move(reader);
     else player.waveFile.reset();
     return loaded ? DJ_OK : DJ_ERR_FILE;
 }
 
-int32_t analyzeMpegFile(CPlayer &player, const std::string &path) {
+int32_t analyzeMpegFile(CPlayer &player, const SoundFacts &facts) {
     auto info = makeOwned<CFileInfo>();
-    const bool analysed = info->analyzeFile(path);  // reads the whole file: no lock
+    const bool analysed = info->analyzeFile(facts.path);  // reads the whole file: no lock
     std::lock_guard lock(player.mutex);
+    if (player.channel != facts.channel) return DJ_ERR_FILE;  // replaced meanwhile
     player.fileInfo = std::move(info);
     return analysed ? DJ_OK : DJ_ERR_FILE;
 }
@@ -169,12 +172,12 @@ DJ_API int32_t djAnalyzeFile(int16_t number) {
         CPlayer *player = nullptr;
         SoundFacts facts;
         if (const int32_t code = soundFacts(number, player, facts); code != DJ_OK) return code;
-        if (facts.kind == kKindWave) return analyzeWaveFile(*player, facts.path);
+        if (facts.kind == kKindWave) return analyzeWaveFile(*player, facts);
         if (isMpegKind(facts.kind) && !facts.netStream) {
-            if (const int32_t code = analyzeMpegFile(*player, facts.path); code != DJ_OK) return code;
+            if (const int32_t code = analyzeMpegFile(*player, facts); code != DJ_OK) return code;
         }
         std::lock_guard lock(player->mutex);
-        if (player->channel == 0) return DJ_ERR_NO_SOUND;  // closed meanwhile
+        if (player->channel != facts.channel) return player->channel == 0 ? DJ_ERR_NO_SOUND : DJ_ERR_FILE;
         collectPlatformTags(*player);
         return DJ_OK;
     });

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <random>
 
 #include "fixtures.h"
+#include "number_separators.h"
 #include "sound.h"
 #include "wave_format_names.h"
 #include "wave_open.h"
@@ -230,6 +232,21 @@ TEST_F(WaveReader, DescriptionUsesTheSeparatorsAndChannelCount) {
     EXPECT_EQ(sound.describeFormat({',', '.'}), "PCM; 48.000 kHz, 24 Bit, 6 Channels");
     ASSERT_TRUE(sound.load(write(riff("WAVE", {{"fmt ", fmt(4, 0, 0, 0, 0)}, {"fact", u32(0)}})), nullptr));
     EXPECT_EQ(sound.describeFormat({',', '.'}), "[4] (unknown); 0.000 kHz, 0 Bit, 0 Channels");
+}
+
+TEST(NumberSeparators, FromTheUsersLocaleWithDefaults) {
+    const char *saved = std::getenv("LC_ALL");
+    const std::string before = saved ? saved : "";
+    setenv("LC_ALL", "C", 1);
+    auto sep = media::userNumberSeparators();
+    EXPECT_EQ(sep.decimal, '.');
+    EXPECT_EQ(sep.list, ',');
+    setenv("LC_ALL", "xx_NOWHERE.none", 1);  // cannot be read: the last values stay
+    sep = media::userNumberSeparators();
+    EXPECT_EQ(sep.decimal, '.');
+    EXPECT_EQ(sep.list, ',');
+    if (saved) setenv("LC_ALL", before.c_str(), 1);
+    else unsetenv("LC_ALL");
 }
 
 TEST_F(WaveReader, FilesWrittenByLibsndfile) {
