@@ -198,7 +198,9 @@ private slots:
         const int gap1 = second - first - lengthMs, gap2 = third - second - lengthMs;
         // Around the restart the tone itself moves at most 2*pi*440/44100 of full scale a sample.
         const std::vector<float> left = vt::channel(out, 0);
-        const double step = vt::largestStep(left, (second - 5) * int64_t(kWindowFrames), (second + 5) * int64_t(kWindowFrames));
+        // From just before the section's end to just after the restart.
+        const double step = vt::largestStep(left, (first + lengthMs - 10) * int64_t(kWindowFrames),
+                                            (second + 5) * int64_t(kWindowFrames));
         // TARVIO_KEEP_OUTPUT=path keeps what was played, to look at.
         if (qEnvironmentVariableIsSet("TARVIO_KEEP_OUTPUT")) QFile::copy(outputPath, qEnvironmentVariable("TARVIO_KEEP_OUTPUT"));
         qInfo("loop restart without delay: gaps %d ms and %d ms after the section end; largest step at the restart %.3f "
@@ -242,6 +244,8 @@ private slots:
         click(form->btnPlay);
         QTRY_VERIFY(form->state.playing);
         QTRY_COMPARE_WITH_TIMEOUT(form->PlayList1->currentRow(), 1, 5000);
+        // TARVIO_SCREENSHOT=path.png keeps a picture of the window playing, to look at.
+        if (qEnvironmentVariableIsSet("TARVIO_SCREENSHOT")) form->grab().save(qEnvironmentVariable("TARVIO_SCREENSHOT"));
         QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
         QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
         QTest::qWait(300);
