@@ -1,0 +1,103 @@
+// The vlm command line: which lines are taken, what they mean, and which are refused and why.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "command_line.h"
+
+namespace velmor::vlm {
+namespace {
+
+using Args = std::vector<std::string>;
+
+struct Refused {
+    Args args;
+    std::string reasonContains;
+};
+
+class RefusedLine : public ::testing::TestWithParam<Refused> {};
+
+TEST_P(RefusedLine, GivesAReason) {
+    const ParseResult result = parseCommandLine(GetParam().args);
+    EXPECT_FALSE(result.commandLine);
+    EXPECT_NE(result.error.find(GetParam().reasonContains), std::string::npos) << result.error;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CommandLine, RefusedLine,
+    ::testing::Values(Refused{{}, "no command"}, Refused{{"bpm", "a.mp3"}, "unknown command 'bpm'"},
+                      Refused{{"info"}, "missing file"}, Refused{{"info", "a.wav", "b.wav"}, "unexpected argument 'b.wav'"},
+                      Refused{{"devices", "x"}, "unexpected argument"}, Refused{{"render", "a.wav"}, "missing file"},
+                      Refused{{"play", "a.wav", "--tempo"}, "needs a value"},
+                      Refused{{"play", "a.wav", "--tempo", "91"}, "-90 to 90"},
+                      Refused{{"play", "a.wav", "--tempo", "-90.5"}, "-90 to 90"},
+                      Refused{{"play", "a.wav", "--tempo", "nan"}, "-90 to 90"},
+                      Refused{{"play", "a.wav", "--tempo", "10x"}, "-90 to 90"},
+                      Refused{{"play", "a.wav", "--pitch", "1.5"}, "whole semitones"},
+                      Refused{{"play", "a.wav", "--pitch=-51"}, "whole semitones"},
+                      Refused{{"play", "a.wav", "--from", "-1"}, "milliseconds"},
+                      Refused{{"play", "a.wav", "--to", "4294967295"}, "milliseconds"},
+                      Refused{{"play", "a.wav", "--to", "4294967296"}, "milliseconds"},
+                      Refused{{"play", "a.wav", "--from", "500", "--to", "500"}, "--to must come after --from"},
+                      Refused{{"play", "a.wav", "--output", "40000"}, "output number"},
+                      Refused{{"play", "a.wav", "--pitch", "1", "--pitch", "2"}, "given twice"},
+                      Refused{{"play", "a.wav", "--speed", "2"}, "unknown option '--speed'"},
+                      Refused{{"info", "a.wav", "--tempo", "5"}, "belongs to play and render"},
+                      Refused{{"render", "a.wav", "o.wav", "--output", "1"}, "--output belongs to play"},
+                      Refused{{"render", "a.wav", "o.wav;null"}, "cannot contain ';'"}));
+
+TEST(CommandLine, HelpDevicesAndInfo) {
+    for (const Args &args : {Args{"--help"}, Args{"-h"}, Args{"help"}}) {
+        const ParseResult help = parseCommandLine(args);
+        ASSERT_TRUE(help.commandLine) << args[0];
+        EXPECT_EQ(help.commandLine->command, Command::Help);
+    }
+    EXPECT_EQ(parseCommandLine({"devices"}).commandLine->command, Command::Devices);
+    const ParseResult info = parseCommandLine({"info", "song.mp3"});
+    ASSERT_TRUE(info.commandLine);
+    EXPECT_EQ(info.commandLine->command, Command::Info);
+    EXPECT_EQ(info.commandLine->file, "song.mp3");
+}
+
+TEST(CommandLine, PlayWithEveryOptionInBothForms) {
+    const ParseResult result = parseCommandLine(
+        {"play", "--tempo", "-12.5", "song.ogg", "--pitch=-3", "--from", "1000", "--to=2500", "--output", "2"});
+    ASSERT_TRUE(result.commandLine) << result.error;
+    const CommandLine &line = *result.commandLine;
+    EXPECT_EQ(line.command, Command::Play);
+    EXPECT_EQ(line.file, "song.ogg");
+    EXPECT_FLOAT_EQ(line.play.tempoPercent.value(), -12.5f);
+    EXPECT_EQ(line.play.pitchSemitones.value(), -3);
+    EXPECT_EQ(line.play.fromMs.value(), 1000u);
+    EXPECT_EQ(line.play.toMs.value(), 2500u);
+    EXPECT_EQ(line.play.output, 2);
+}
+
+TEST(CommandLine, PlayDefaultsChangeNothing) {
+    const ParseResult result = parseCommandLine({"play", "song.wav"});
+    ASSERT_TRUE(result.commandLine);
+    const PlayOptions &play = result.commandLine->play;
+    EXPECT_FALSE(play.tempoPercent || play.pitchSemitones || play.fromMs || play.toMs);
+    EXPECT_EQ(play.output, 0);
+}
+
+TEST(CommandLine, RenderTakesTheSourceThenTheWavPathAndTheLimitsOfTheRanges) {
+    const ParseResult result =
+        parseCommandLine({"render", "in.flac", "out.wav", "--tempo", "90", "--pitch", "-50", "--from", "0"});
+    ASSERT_TRUE(result.commandLine) << result.error;
+    EXPECT_EQ(result.commandLine->command, Command::Render);
+    EXPECT_EQ(result.commandLine->file, "in.flac");
+    EXPECT_EQ(result.commandLine->renderPath, "out.wav");
+    EXPECT_FLOAT_EQ(result.commandLine->play.tempoPercent.value(), 90.0f);
+    EXPECT_EQ(result.commandLine->play.fromMs.value(), 0u);
+}
+
+TEST(CommandLine, HelpSaysRenderIsRealTimeAndBpmIsMissing) {
+    const std::string usage = usageText();
+    EXPECT_NE(usage.find("real time"), std::string::npos);
+    EXPECT_NE(usage.find("BPM"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace velmor::vlm

@@ -1,0 +1,123 @@
+// The vlm commands end to end on the engine: render checked as sound, info on a generated
+// file, devices on virtual outputs, and engine failures reported with exit status 1.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "commands.h"
+#include "engine_session.h"
+#include "fixtures.h"
+#include "signal.h"
+
+namespace velmor::vlm {
+namespace {
+
+using test::Audio;
+
+// A private temp folder (the engine's own folder lands in it) and runtime folder per test.
+class Commands : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const auto tmp = dir.path() / "tmp";
+        const auto runtime = dir.path() / "runtime";
+        std::filesystem::create_directory(tmp);
+        std::filesystem::create_directory(runtime);
+        std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
+        tmpEnv.emplace("TMPDIR", tmp.string());
+        runtimeEnv.emplace("XDG_RUNTIME_DIR", runtime.string());
+    }
+
+    int run(const std::vector<std::string> &arguments) {
+        out.str({});
+        err.str({});
+        return runCommand(arguments, out, err);
+    }
+
+    std::string tone(const std::string &name, double hz, double seconds) {
+        const std::string path = (dir / name).string();
+        EXPECT_TRUE(test::writeAudio(path, test::sine(hz, seconds), test::FileFormat::Wav16));
+        return path;
+    }
+
+    struct Heard {
+        double seconds = 0;
+        double hz = 0;
+    };
+    // Length of the sounding part of a rendering and its frequency away from the edges.
+    static Heard listen(const std::string &path) {
+        const Audio audio = test::readAudio(path);
+        const std::vector<float> left = test::channel(audio, 0);
+        const int64_t first = test::firstAbove(left, 0.05f);
+        const int64_t last = test::lastAbove(left, 0.05f);
+        if (first < 0) return {};
+        const int64_t margin = audio.rate / 20;
+        const std::vector<float> middle = test::channel(audio, 0, first + margin, last - margin);
+        return {static_cast<double>(last - first + 1) / audio.rate, test::frequency(middle, audio.rate)};
+    }
+
+    test::TempDir dir;
+    std::optional<ScopedEnvironment> tmpEnv;
+    std::optional<ScopedEnvironment> runtimeEnv;
+    std::ostringstream out;
+    std::ostringstream err;
+};
+
+TEST_F(Commands, RenderAtReducedTempoStretchesWithoutChangingThePitch) {
+    const std::string source = tone("tone.wav", 440.0, 0.5);
+    const std::string rendered = (dir / "slow.wav").string();
+    ASSERT_EQ(run({"render", source, rendered, "--tempo", "-20"}), kSuccess) << err.str();
+    const Heard heard = listen(rendered);
+    EXPECT_NEAR(heard.seconds, 0.625, 0.03);
+    EXPECT_NEAR(heard.hz, 440.0, 2.0);
+}
+
+TEST_F(Commands, RenderOfARangeAnOctaveUp) {
+    const std::string source = tone("tone.wav", 440.0, 0.8);
+    const std::string rendered = (dir / "range.wav").string();
+    ASSERT_EQ(run({"render", source, rendered, "--pitch", "12", "--from", "200", "--to", "500"}), kSuccess)
+        << err.str();
+    const Heard heard = listen(rendered);
+    EXPECT_NEAR(heard.seconds, 0.3, 0.03);
+    EXPECT_NEAR(heard.hz, 880.0, 4.0);
+}
+
+TEST_F(Commands, InfoOfAGeneratedWaveFile) {
+    const std::string source = tone("tone.wav", 440.0, 0.5);
+    ASSERT_EQ(run({"info", source}), kSuccess) << err.str();
+    const std::string text = out.str();
+    for (const char *line : {"Kind: WAVE\n", "Duration: 00:00:500 (500 ms)\n", "Sample rate: 44100 Hz\n",
+                             "Channels: 2\n", "Bitrate: 1411 kbit/s\n", "Format: PCM; "})
+        EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
+}
+
+TEST_F(Commands, EngineFailuresExitWithOneAndTheResultCode) {
+    EXPECT_EQ(run({"info", (dir / "missing.wav").string()}), kEngineError);
+    EXPECT_NE(err.str().find("dj result -6"), std::string::npos) << err.str();
+
+    const std::string source = tone("tone.wav", 440.0, 0.2);
+    const std::string unwritable = (dir / "no-such-folder" / "out.wav").string();
+    EXPECT_EQ(run({"render", source, unwritable}), kEngineError);
+    EXPECT_NE(err.str().find("dj result"), std::string::npos) << err.str();
+}
+
+TEST_F(Commands, DevicesListsTheVirtualOutputsInOrder) {
+    ScopedEnvironment outputs("VELMOR_VIRTUAL_OUTPUTS", "wav:" + (dir / "a.wav").string() + ";null");
+    ASSERT_EQ(run({"devices"}), kSuccess) << err.str();
+    const std::string text = out.str();
+    EXPECT_EQ(text.find("0: "), 0u) << text;
+    EXPECT_NE(text.find("a.wav"), std::string::npos) << text;
+    EXPECT_NE(text.find("\n1: "), std::string::npos) << text;
+}
+
+TEST_F(Commands, BadUsageRunsNoEngineAndExitsWithTwo) {
+    EXPECT_EQ(run({"render", "a.wav"}), kBadUsage);
+    EXPECT_NE(err.str().find("vlm --help"), std::string::npos);
+    EXPECT_TRUE(out.str().empty());
+}
+
+}  // namespace
+}  // namespace velmor::vlm

@@ -1,0 +1,184 @@
+#include "command_line.h"
+
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <string_view>
+#include <system_error>
+
+namespace velmor::vlm {
+
+namespace {
+
+// The whole text must be the number: "10x" or "" is refused, not read as far as it goes.
+template <typename Number>
+std::optional<Number> parseNumber(std::string_view text) {
+    Number value{};
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc{} || stop != end) return std::nullopt;
+    return value;
+}
+
+class Parser {
+public:
+    explicit Parser(const std::vector<std::string> &arguments) : arguments_(arguments) {}
+
+    ParseResult run() {
+        if (arguments_.empty()) return fail("no command given");
+        const std::string &name = arguments_[0];
+        CommandLine line;
+        if (name == "--help" || name == "-h" || name == "help") {
+            line.command = Command::Help;
+        } else if (name == "devices") {
+            line.command = Command::Devices;
+        } else if (name == "info") {
+            line.command = Command::Info;
+        } else if (name == "play") {
+            line.command = Command::Play;
+        } else if (name == "render") {
+            line.command = Command::Render;
+        } else {
+            return fail("unknown command '" + name + "'");
+        }
+        std::vector<std::string> positional;
+        for (next_ = 1; next_ < arguments_.size(); ++next_) {
+            const std::string &argument = arguments_[next_];
+            if (argument.size() > 2 && argument.starts_with("--")) {
+                if (!readOption(argument, line)) return fail(error_);
+            } else {
+                positional.push_back(argument);
+            }
+        }
+        if (!takePositional(positional, line) || !checkOptions(line)) return fail(error_);
+        return ParseResult{line, {}};
+    }
+
+private:
+    static ParseResult fail(std::string message) { return ParseResult{std::nullopt, std::move(message)}; }
+
+    bool refuse(std::string message) {
+        error_ = std::move(message);
+        return false;
+    }
+
+    // "--name value" or "--name=value".
+    bool readOption(const std::string &argument, CommandLine &line) {
+        std::string name = argument;
+        std::optional<std::string> value;
+        if (const auto equals = argument.find('='); equals != std::string::npos) {
+            name = argument.substr(0, equals);
+            value = argument.substr(equals + 1);
+        }
+        const bool known = name == "--tempo" || name == "--pitch" || name == "--from" || name == "--to" ||
+                           name == "--output";
+        if (!known) return refuse("unknown option '" + name + "'");
+        if (line.command != Command::Play && line.command != Command::Render)
+            return refuse("option '" + name + "' belongs to play and render");
+        if (!value) {
+            if (next_ + 1 >= arguments_.size()) return refuse("option '" + name + "' needs a value");
+            value = arguments_[++next_];
+        }
+        return storeOption(name, *value, line.play);
+    }
+
+    bool storeOption(const std::string &name, const std::string &value, PlayOptions &play) {
+        if (name == "--tempo") {
+            const auto tempo = parseNumber<float>(value);
+            if (!tempo || !std::isfinite(*tempo) || *tempo < -90.0f || *tempo > 90.0f)
+                return refuse("--tempo takes a percentage from -90 to 90");
+            return setOnce(play.tempoPercent, *tempo, name);
+        }
+        if (name == "--pitch") {
+            const auto pitch = parseNumber<int>(value);
+            if (!pitch || *pitch < -50 || *pitch > 50) return refuse("--pitch takes whole semitones from -50 to 50");
+            return setOnce(play.pitchSemitones, static_cast<int16_t>(*pitch), name);
+        }
+        if (name == "--output") {
+            const auto output = parseNumber<int>(value);
+            if (!output || *output < 0 || *output > std::numeric_limits<int16_t>::max())
+                return refuse("--output takes an output number from 'vlm devices'");
+            if (outputGiven_) return refuse("option '" + name + "' given twice");
+            outputGiven_ = true;
+            play.output = static_cast<int16_t>(*output);
+            return true;
+        }
+        // 0xFFFFFFFF means "to the end" to the engine, so it is not a time one can give.
+        const auto ms = parseNumber<uint32_t>(value);
+        if (!ms || *ms == std::numeric_limits<uint32_t>::max())
+            return refuse(name + " takes a time in milliseconds");
+        return setOnce(name == "--from" ? play.fromMs : play.toMs, *ms, name);
+    }
+
+    template <typename Value>
+    bool setOnce(std::optional<Value> &slot, Value value, const std::string &name) {
+        if (slot) return refuse("option '" + name + "' given twice");
+        slot = value;
+        return true;
+    }
+
+    bool takePositional(const std::vector<std::string> &positional, CommandLine &line) {
+        std::size_t wanted = 0;
+        switch (line.command) {
+        case Command::Help:
+        case Command::Devices: wanted = 0; break;
+        case Command::Info:
+        case Command::Play: wanted = 1; break;
+        case Command::Render: wanted = 2; break;
+        }
+        if (positional.size() < wanted) return refuse("missing file name");
+        if (positional.size() > wanted) return refuse("unexpected argument '" + positional[wanted] + "'");
+        if (wanted >= 1) line.file = positional[0];
+        if (wanted == 2) line.renderPath = positional[1];
+        return true;
+    }
+
+    bool checkOptions(const CommandLine &line) {
+        const PlayOptions &play = line.play;
+        if (play.fromMs && play.toMs && *play.toMs <= *play.fromMs) return refuse("--to must come after --from");
+        if (line.command == Command::Render) {
+            if (outputGiven_) return refuse("render plays on its own WAV output; --output belongs to play");
+            // The path travels in a ';'-separated list of virtual outputs.
+            if (line.renderPath.find(';') != std::string::npos)
+                return refuse("the WAV path cannot contain ';'");
+        }
+        return true;
+    }
+
+    const std::vector<std::string> &arguments_;
+    std::size_t next_ = 1;
+    bool outputGiven_ = false;
+    std::string error_;
+};
+
+}  // namespace
+
+ParseResult parseCommandLine(const std::vector<std::string> &arguments) { return Parser(arguments).run(); }
+
+std::string usageText() {
+    return "Usage: vlm COMMAND [ARGUMENTS]\n"
+           "Command-line front end over the Velmor audio engine.\n"
+           "\n"
+           "Commands:\n"
+           "  devices                     list the output devices and their numbers\n"
+           "  info FILE                   kind, duration, sample rate, channels, bitrate and tags\n"
+           "  play FILE [OPTIONS]         play on an output; returns when the sound ends,\n"
+           "                              Ctrl-C stops it\n"
+           "  render FILE OUT.wav [OPTIONS]\n"
+           "                              play through a virtual WAV output into OUT.wav: the file\n"
+           "                              holds exactly what the engine played; it runs in real time\n"
+           "  help, --help, -h            this text\n"
+           "\n"
+           "Options of play and render:\n"
+           "  --tempo PCT                 speed without pitch change, -90 to 90 percent\n"
+           "  --pitch SEMITONES           pitch without speed change, -50 to 50\n"
+           "  --from MS, --to MS          play only this range, in ms of the sound's own time\n"
+           "  --output N                  play only: output number from 'vlm devices' (default 0)\n"
+           "\n"
+           "BPM detection is not offered: the engine does not export it yet.\n"
+           "\n"
+           "Exit status: 0 success, 1 engine error (its result code is printed), 2 bad usage,\n"
+           "130 stopped by Ctrl-C.\n";
+}
+
+}  // namespace velmor::vlm

@@ -1,0 +1,189 @@
+#include "commands.h"
+
+#include <array>
+#include <optional>
+
+#include "dj_api.h"
+#include "engine_session.h"
+#include "engine_text.h"
+
+namespace velmor::vlm {
+
+namespace {
+
+constexpr int16_t kBufferLengthMs = 500;
+constexpr uint32_t kToTheEnd = 0xFFFFFFFF;
+
+// Prints a failed engine call and gives the exit status for it.
+int engineError(std::ostream &err, const std::string &what, int32_t code) {
+    err << "vlm: " << what << ": " << resultText(code) << " (dj result " << code << ")\n";
+    return kEngineError;
+}
+
+int platformMissing(std::ostream &err) {
+    err << "vlm: the engine could not start: the audio platform cannot be loaded\n";
+    return kEngineError;
+}
+
+// Loads `file` for mixing on a new player on `output` (outputs already initialised).
+// The player number, or the exit status of the failure.
+struct Loaded {
+    int16_t player = -1;
+    int status = kSuccess;
+};
+Loaded loadForMixing(const std::string &file, int16_t output, std::ostream &err) {
+    const int16_t player = djAddPlayer(output);
+    if (player < 0) return {player, engineError(err, "output " + std::to_string(output), player)};
+    if (const int32_t loaded = djLoadSoundForMixing(player, file.c_str()); loaded != DJ_OK)
+        return {player, engineError(err, "cannot load '" + file + "'", loaded)};
+    return {player, kSuccess};
+}
+
+int applyOptions(int16_t player, const PlayOptions &options, std::ostream &err) {
+    if (options.tempoPercent)
+        if (const int16_t r = djSetTempoPerc(player, *options.tempoPercent); r != DJ_OK)
+            return engineError(err, "tempo", r);
+    if (options.pitchSemitones)
+        if (const int16_t r = djSetPitch(player, *options.pitchSemitones); r != DJ_OK)
+            return engineError(err, "pitch", r);
+    return kSuccess;
+}
+
+int startPlaying(int16_t player, const PlayOptions &options, std::ostream &err) {
+    int32_t started;
+    if (options.fromMs || options.toMs) {
+        djSetScaleUnits(player, 0);  // milliseconds
+        started = djPlaySoundFromTo(player, options.fromMs.value_or(0), options.toMs.value_or(kToTheEnd));
+    } else {
+        started = djPlaySound(player, 0);
+    }
+    return started == DJ_OK ? kSuccess : engineError(err, "play", started);
+}
+
+std::string fileString(int16_t player, int32_t index) {
+    std::array<char, 512> buffer{};
+    int32_t result = 0;
+    const char *text = djGetFileStringInfo(player, index, buffer.data(), static_cast<int32_t>(buffer.size()), &result);
+    return text && result == DJ_OK ? std::string(text) : std::string{};
+}
+
+// Bit rate in bit/s where the kind offers one.
+std::optional<int64_t> bitRate(int16_t player, int32_t kind) {
+    if (kind == DJ_FILE_MP3 || kind == DJ_FILE_MP2 || kind == DJ_FILE_MP1) {
+        const int32_t bits = djGetFileNumericInfo(player, 4);
+        if (bits > 0) return bits;
+    } else if (kind == DJ_FILE_WAVE) {
+        const int32_t bytes = djGetFileNumericInfo(player, 18);
+        if (bytes > 0) return static_cast<int64_t>(bytes) * 8;
+    }
+    return std::nullopt;
+}
+
+void printMpegTags(int16_t player, std::ostream &out) {
+    if (djIsTagAvailable(player, 0) == 1) djAnalizeId3v1Tag(player);
+    static constexpr std::array<std::pair<int32_t, const char *>, 7> kFields{{
+        {8, "Title"}, {9, "Artist"}, {10, "Album"}, {11, "Year"}, {12, "Comment"}, {13, "Track"}, {15, "Genre"}}};
+    for (const auto &[index, label] : kFields)
+        if (const std::string text = fileString(player, index); !text.empty()) out << label << ": " << text << '\n';
+}
+
+void printOggComments(int16_t player, std::ostream &out) {
+    const int32_t count = djIsTagAvailable(player, 4);
+    for (int32_t i = 0; i < count && i <= INT16_MAX; ++i) {
+        int32_t result = 0;
+        const char *comment = djGetTagString(player, 4, static_cast<int16_t>(i), &result);
+        if (comment && result == DJ_OK && *comment) out << "Tag: " << comment << '\n';
+    }
+}
+
+void printInfo(const std::string &file, int16_t player, std::ostream &out) {
+    const int32_t kind = djGetFileType(player);
+    std::array<char, 16> duration{};
+    djGetFormattedSoundDuration(player, duration.data(), static_cast<int32_t>(duration.size()));
+    out << "File: " << file << '\n'
+        << "Kind: " << fileKindName(kind) << '\n'
+        << "Duration: " << duration.data() << " (" << djGetSoundDuration(player) << " ms)\n"
+        << "Sample rate: " << djGetFileNumericInfo(player, 1) << " Hz\n"
+        << "Channels: " << djGetFileNumericInfo(player, 0) << '\n';
+    if (const auto bits = bitRate(player, kind))
+        out << "Bitrate: " << (*bits + 500) / 1000 << " kbit/s\n";
+    else
+        out << "Bitrate: unknown\n";
+    if (kind == DJ_FILE_WAVE) {
+        if (const std::string format = fileString(player, 17); !format.empty()) out << "Format: " << format << '\n';
+    } else if (kind == DJ_FILE_MP3 || kind == DJ_FILE_MP2 || kind == DJ_FILE_MP1) {
+        printMpegTags(player, out);
+    }
+    printOggComments(player, out);
+}
+
+}  // namespace
+
+std::atomic<bool> &interruptRequested() {
+    static std::atomic<bool> requested{false};
+    return requested;
+}
+
+int runDevices(std::ostream &out, std::ostream &err) {
+    EngineSession session;
+    if (!session.started()) return platformMissing(err);
+    const int16_t count = djGetOutputsCount();
+    if (count <= 0) out << "No output devices.\n";
+    for (int16_t output = 0; output < count; ++output) {
+        int32_t error = 0;
+        const char *description = djGetOutputDesc(output, &error);
+        out << output << ": " << (description && error == DJ_OK ? description : "") << '\n';
+    }
+    return kSuccess;
+}
+
+int runInfo(const std::string &file, std::ostream &out, std::ostream &err) {
+    // A player needs an output; a silent virtual one spares the sound hardware.
+    EngineSession session("null");
+    if (!session.started()) return platformMissing(err);
+    djInitOutputs(0, kBufferLengthMs);
+    const Loaded loaded = loadForMixing(file, 0, err);
+    if (loaded.status != kSuccess) return loaded.status;
+    if (const int32_t analysed = djAnalyzeFile(loaded.player); analysed != DJ_OK)
+        return engineError(err, "cannot analyse '" + file + "'", analysed);
+    printInfo(file, loaded.player, out);
+    return kSuccess;
+}
+
+int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err) {
+    const bool render = line.command == Command::Render;
+    // Output 0 is then the WAV writer: virtual outputs are listed before the real ones.
+    EngineSession session(render ? std::optional<std::string>("wav:" + line.renderPath) : std::nullopt);
+    if (!session.started()) return platformMissing(err);
+    djInitOutputs(0, kBufferLengthMs);
+    const Loaded loaded = loadForMixing(line.file, render ? 0 : line.play.output, err);
+    if (loaded.status != kSuccess) return loaded.status;
+    if (const int status = applyOptions(loaded.player, line.play, err); status != kSuccess) return status;
+    session.soundEnd().watch(loaded.player);
+    if (const int status = startPlaying(loaded.player, line.play, err); status != kSuccess) return status;
+    if (!session.soundEnd().wait(interruptRequested())) {
+        djStopSound(loaded.player);
+        out << "Stopped.\n";
+        return kInterrupted;
+    }
+    return kSuccess;
+}
+
+int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
+    const ParseResult parsed = parseCommandLine(arguments);
+    if (!parsed.commandLine) {
+        err << "vlm: " << parsed.error << "\nTry 'vlm --help'.\n";
+        return kBadUsage;
+    }
+    const CommandLine &line = *parsed.commandLine;
+    switch (line.command) {
+    case Command::Help: out << usageText(); return kSuccess;
+    case Command::Devices: return runDevices(out, err);
+    case Command::Info: return runInfo(line.file, out, err);
+    case Command::Play:
+    case Command::Render: return runPlay(line, out, err);
+    }
+    return kBadUsage;
+}
+
+}  // namespace velmor::vlm

@@ -1,0 +1,72 @@
+#include "engine_session.h"
+
+#include <stdlib.h>
+
+#include <cstdlib>
+
+#include "dj_api.h"
+
+namespace velmor::vlm {
+
+namespace {
+
+// The session the events callback reports to (the callback carries no user pointer).
+std::atomic<EngineSession *> currentSession{nullptr};
+
+}  // namespace
+
+ScopedEnvironment::ScopedEnvironment(std::string name, const std::string &value) : name_(std::move(name)) {
+    if (const char *old = std::getenv(name_.c_str())) saved_ = old;
+    setenv(name_.c_str(), value.c_str(), 1);
+}
+
+ScopedEnvironment::~ScopedEnvironment() {
+    if (saved_)
+        setenv(name_.c_str(), saved_->c_str(), 1);
+    else
+        unsetenv(name_.c_str());
+}
+
+void SoundEndWatch::watch(int16_t player) {
+    std::lock_guard lock(mutex_);
+    player_ = player;
+    finished_ = false;
+}
+
+void SoundEndWatch::onEvent(int16_t number, int32_t event) {
+    if (event != DJ_EVENT_SOUND_FINISHED) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (number != player_) return;
+        finished_ = true;
+    }
+    ended_.notify_all();
+}
+
+bool SoundEndWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
+    std::unique_lock lock(mutex_);
+    while (!finished_) {
+        if (interrupted.load(std::memory_order_relaxed)) return false;
+        ended_.wait_for(lock, poll);
+    }
+    return true;
+}
+
+EngineSession::EngineSession(std::optional<std::string> virtualOutputs) {
+    if (virtualOutputs) outputs_.emplace("VELMOR_VIRTUAL_OUTPUTS", *virtualOutputs);
+    currentSession.store(this);
+    djSetEventsCallback(&EngineSession::eventsCallback);
+    started_ = djInit(1) == 1;
+}
+
+EngineSession::~EngineSession() {
+    djExit();  // ends the engine's threads, so no event arrives after this
+    djSetEventsCallback(nullptr);
+    currentSession.store(nullptr);
+}
+
+void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t) {
+    if (EngineSession *session = currentSession.load()) session->soundEnd_.onEvent(number, event);
+}
+
+}  // namespace velmor::vlm

@@ -1,0 +1,69 @@
+// One run of the engine for one command: started on construction, shut down on destruction.
+//
+// Thread contract: the session is made and used on the command's thread. The engine raises
+// events on its own threads; they reach the session only through SoundEndWatch, which is
+// guarded by its own mutex. One session per process at a time (the engine is process-wide).
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+
+namespace velmor::vlm {
+
+// Sets an environment variable for the life of the object and puts the old value back after.
+class ScopedEnvironment {
+public:
+    ScopedEnvironment(std::string name, const std::string &value);
+    ~ScopedEnvironment();
+    ScopedEnvironment(const ScopedEnvironment &) = delete;
+    ScopedEnvironment &operator=(const ScopedEnvironment &) = delete;
+
+private:
+    std::string name_;
+    std::optional<std::string> saved_;
+};
+
+// Waits for event 0 (sound finished) of one player.
+class SoundEndWatch {
+public:
+    void watch(int16_t player);
+    // Called from the engine's event threads.
+    void onEvent(int16_t number, int32_t event);
+    // Waits until the sound ends (true) or `interrupted` turns true (false), checking the flag
+    // every `poll`: a signal handler can set the flag but cannot wake a condition variable.
+    bool wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int16_t player_ = -1;  // guarded by mutex_
+    bool finished_ = false;  // guarded by mutex_
+};
+
+class EngineSession {
+public:
+    // virtualOutputs: the VELMOR_VIRTUAL_OUTPUTS list for this run, or nullopt to keep the
+    // environment's own.
+    explicit EngineSession(std::optional<std::string> virtualOutputs = std::nullopt);
+    ~EngineSession();
+    EngineSession(const EngineSession &) = delete;
+    EngineSession &operator=(const EngineSession &) = delete;
+
+    // False when the engine could not start (the audio platform could not be loaded).
+    bool started() const { return started_; }
+    SoundEndWatch &soundEnd() { return soundEnd_; }
+
+private:
+    static void eventsCallback(int16_t number, int32_t event, int32_t data);
+
+    std::optional<ScopedEnvironment> outputs_;
+    SoundEndWatch soundEnd_;
+    bool started_ = false;
+};
+
+}  // namespace velmor::vlm
