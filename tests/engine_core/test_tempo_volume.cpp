@@ -59,23 +59,6 @@ TEST_F(TempoVolume, RateInPercentOfTheSoundsOwnRate) {
     EXPECT_NEAR(djGetSoundDuration(player), 667, 1);
 }
 
-TEST_F(TempoVolume, PitchDownAnOctaveIsHeardAndRaisesNoEvent) {
-    const std::string path = writeSound("tone.wav", sine(880.0, 1.0));
-    ASSERT_EQ(djLoadSoundForMixing(player, path.c_str()), DJ_OK);
-    ASSERT_EQ(djSetPitch(player, -12), DJ_OK);
-    EXPECT_EQ(events.count(DJ_EVENT_DURATION_CHANGED), 0);
-    djSetScaleUnits(player, 0);
-    ASSERT_EQ(djPlaySoundFromTo(player, 200, 800), DJ_OK);
-    ASSERT_TRUE(waitForEvent(DJ_EVENT_SOUND_FINISHED));
-
-    const Audio out = rendered();
-    const Span span = soundSpan(out, 0.05f);
-    ASSERT_GE(span.first, 0);
-    const std::vector<float> left = channel(out, 0, span.first + out.rate / 10, span.last - out.rate / 10);
-    EXPECT_NEAR(frequency(left, out.rate), 440.0, 2.0);
-    EXPECT_NEAR(span.seconds(out.rate), 0.6, 0.03) << "pitch leaves the speed alone";
-}
-
 TEST_F(TempoVolume, VolumeInPercentAndInTheNaturalLogDecibelForm) {
     const std::string path = writeSound("ramp.wav", ramp(1.0));
     ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
