@@ -2,6 +2,8 @@
 // file, devices on virtual outputs, and engine failures reported with exit status 1.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <sstream>
@@ -91,6 +93,35 @@ TEST_F(Commands, InfoOfAGeneratedWaveFile) {
     const std::string text = out.str();
     for (const char *line : {"Kind: WAVE\n", "Duration: 00:00:500 (500 ms)\n", "Sample rate: 44100 Hz\n",
                              "Channels: 2\n", "Bitrate: 1411 kbit/s\n", "Format: PCM; "})
+        EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
+}
+
+// An ID3v1 block: "TAG", title, artist, album (30 bytes each), year (4), comment (28), 0, track,
+// genre.
+std::vector<uint8_t> id3v1(const std::string &title, const std::string &artist, uint8_t track, uint8_t genre) {
+    std::vector<uint8_t> tag(128, 0);
+    const auto put = [&](std::size_t at, const std::string &text) { std::copy(text.begin(), text.end(), tag.begin() + at); };
+    put(0, "TAG");
+    put(3, title);
+    put(33, artist);
+    put(93, "2026");
+    tag[126] = track;
+    tag[127] = genre;
+    return tag;
+}
+
+TEST_F(Commands, InfoOfAnMp3ReadsItsId3v1Tag) {
+    const auto path = dir / "tagged.mp3";
+    if (!test::writeAudio(path, test::sine(440.0, 0.5), test::FileFormat::Mp3)) GTEST_SKIP() << "no MP3 encoder";
+    std::vector<uint8_t> bytes = test::readBytes(path);
+    const std::vector<uint8_t> tag = id3v1("Tone", "Someone", 5, 13);
+    bytes.insert(bytes.end(), tag.begin(), tag.end());
+    test::writeBytes(path, bytes);
+
+    ASSERT_EQ(run({"info", path.string()}), kSuccess) << err.str();
+    const std::string text = out.str();
+    for (const char *line : {"Kind: MP3\n", "Sample rate: 44100 Hz\n", "Title: Tone\n", "Artist: Someone\n",
+                             "Year: 2026\n", "Track: 5\n", "Genre: Pop\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
 }
 
