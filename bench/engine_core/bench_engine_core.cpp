@@ -7,6 +7,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "dj_api.h"
 #include "fixtures.h"
@@ -43,8 +44,8 @@ void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
     djInitOutputs(0, 500);
     const int16_t player = djAddPlayer(0);
     for (auto _ : state) {
-        if (djLoadSoundForMixing(player, mp3.c_str()) != 0) {
-            state.SkipWithError("load failed");
+        if (const int32_t result = djLoadSoundForMixing(player, mp3.c_str()); result != 0) {
+            state.SkipWithError(("load failed: " + std::to_string(result)).c_str());
             break;
         }
     }

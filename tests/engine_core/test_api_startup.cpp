@@ -25,11 +25,16 @@ TEST_F(StartupTest, InitAndExitAlternateWithoutLeavingThreadsFilesOrFolders) {
     const std::size_t threads = threadCount();
     const std::size_t files = openFileCount();
 
+    const auto tone = host.file("tone.wav");
+    ASSERT_TRUE(writeAudio(tone, sine(440.0, 0.2), FileFormat::Wav16));
     for (int cycle = 0; cycle < 15; ++cycle) {
         ASSERT_EQ(djInit(1), 1) << "cycle " << cycle;
         EXPECT_EQ(EngineHost::entries(host.engineTemp()), 1u) << "one private folder while running";
         djInitOutputs(0, 500);
-        ASSERT_GE(djAddPlayer(0), 0);  // starts the poll thread
+        const int16_t player = djAddPlayer(0);  // starts the poll thread
+        ASSERT_GE(player, 0);
+        // A tempo stream needs the tempo library bound to this start-up's core.
+        EXPECT_EQ(djLoadSoundForMixing(player, tone.c_str()), 0) << "cycle " << cycle;
         djExit();
         EXPECT_EQ(EngineHost::entries(host.engineTemp()), 0u) << "private folder removed, cycle " << cycle;
         EXPECT_EQ(threadCount(), threads) << "cycle " << cycle;
