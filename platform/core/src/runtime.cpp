@@ -41,6 +41,11 @@ bool Runtime::freeChannel(VpHandle handle) {
     if (!channel) return false;
     channel->stop();
     if (channel->device()) channel->device()->mixer().detach(channel.get());
+    // The workers may still hold the channel from a round that began before the removal. Wait
+    // for those rounds, so that the channel (and the code of the library that made its source)
+    // is done with when this returns: the caller may unload that library next.
+    if (decoder_) decoder_->finishRound();
+    if (notifier_) notifier_->finishRound();
     return true;
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
@@ -22,6 +23,17 @@ public:
         woken_ = true;
         changed_.notify_one();
     }
+    // Returns once the round running now (if any) has finished, so that nothing the worker
+    // picked up before this call is still in its hands. Returns at once on the worker's own
+    // thread, which is never inside another round.
+    void finishRound() {
+        if (std::this_thread::get_id() == thread_.get_id()) return;
+        std::unique_lock lock(mutex_);
+        if (!inRound_) return;
+        const uint64_t round = rounds_;
+        roundDone_.wait(lock, [&] { return rounds_ != round || quit_; });
+    }
+
     void stop() {
         {
             std::lock_guard lock(mutex_);
@@ -36,9 +48,13 @@ private:
     void loop() {
         std::unique_lock lock(mutex_);
         while (!quit_) {
+            inRound_ = true;
             lock.unlock();
             step_();
             lock.lock();
+            inRound_ = false;
+            ++rounds_;
+            roundDone_.notify_all();
             changed_.wait_for(lock, period_, [this] { return woken_ || quit_; });
             woken_ = false;
         }
@@ -46,10 +62,13 @@ private:
 
     const std::chrono::milliseconds period_;
     const std::function<void()> step_;
-    std::mutex mutex_;  // guards woken_ and quit_
+    std::mutex mutex_;  // guards woken_, quit_, inRound_ and rounds_
     std::condition_variable changed_;
+    std::condition_variable roundDone_;
     bool woken_ = false;
     bool quit_ = false;
+    bool inRound_ = false;
+    uint64_t rounds_ = 0;
     std::thread thread_;  // last: starts once everything above exists
 };
 
