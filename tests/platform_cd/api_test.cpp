@@ -103,12 +103,8 @@ TEST_F(CdApi, DecodingStreamGivesTheTrackBytes) {
     const std::vector<int16_t> pulled = pullAll(stream);
     const std::vector<int16_t> stored = velmor::test::trackSamples(album().tracks[1]);
     ASSERT_EQ(pulled.size(), stored.size());
-    // The track reaches the channel layer in float; its conversion back to 16 bits may round a
-    // sample by one step, never more, and never moves a sample.
-    int largestDifference = 0;
-    for (size_t i = 0; i < stored.size(); ++i)
-        largestDifference = std::max(largestDifference, std::abs(pulled[i] - stored[i]));
-    EXPECT_LE(largestDifference, 1);
+    // The track passes through the channel layer in float and comes back bit for bit.
+    EXPECT_EQ(pulled, stored);
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
 

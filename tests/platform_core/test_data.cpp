@@ -57,10 +57,31 @@ TEST_F(Data, SampleDataIsTheLatestPlayedAndNotConsumed) {
     std::vector<int16_t> pcm(1024);
     ASSERT_EQ(BASS_ChannelGetData(level, pcm.data(), 2048), 2048u);
     EXPECT_EQ(BASS_ChannelGetPosition(level), position);
-    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [](int16_t v) { return std::abs(v - 16384) <= 1; }));
+    // The level, then the pause's fade-out (5 ms), which was heard too.
+    constexpr size_t kFade = 44100 * 5 / 1000 * 2;
+    EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end() - kFade, [](int16_t v) { return v == 16384; }));
+    EXPECT_TRUE(std::is_sorted(pcm.rbegin(), pcm.rbegin() + kFade));
+    EXPECT_GT(pcm.back(), 0);
+    EXPECT_LT(pcm.back(), 200);
     EXPECT_EQ(BASS_ChannelGetData(level, pcm.data(), 0x80000007u), ~0u);
     EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_ILLPARAM));
     BASS_StreamFree(level);
+}
+
+TEST_F(Data, DecodedSampleDataIsSixteenBitExactAndClamped) {
+    struct Case {
+        double level;
+        int16_t expected;
+    };
+    const Case cases[] = {{17191.0 / 32768, 17191}, {-1.0, -32768}, {1.0, 32767}, {1.5, 32767}, {-2.0, -32768}};
+    for (const Case &c : cases) {
+        // More frames than one conversion block, so every block is checked.
+        const VpHandle decoder = makeTone(0, 0.2, VP_STREAM_DECODE, 44100, 3, c.level);
+        std::vector<int16_t> pcm(44100 / 5 * 3);
+        ASSERT_EQ(BASS_ChannelGetData(decoder, pcm.data(), static_cast<uint32_t>(pcm.size() * 2)), pcm.size() * 2);
+        EXPECT_TRUE(std::all_of(pcm.begin(), pcm.end(), [&](int16_t v) { return v == c.expected; })) << c.level;
+        BASS_StreamFree(decoder);
+    }
 }
 
 TEST_F(Data, DecodingChannelFftConsumesWhatItAnalyses) {

@@ -206,6 +206,44 @@ TEST_F(SoundTest, PauseResumeAndStopKeepThePosition) {
     BASS_StreamFree(tone);
 }
 
+TEST_F(SoundTest, SeekAndStopWhilePlayingFadeInsteadOfClicking) {
+    const VpHandle tone = makeTone(440, 2.0);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > 4 * 4410; }));
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, 0));
+    EXPECT_LT(BASS_ChannelGetPosition(tone), 4u * 2205u);  // the target, plus what played since
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) > 4 * 4410; }));
+    ASSERT_TRUE(BASS_ChannelStop(tone));
+    EXPECT_EQ(BASS_ChannelIsActive(tone), static_cast<uint32_t>(VP_ACTIVE_STOPPED));
+    const Audio out = session_.finish();
+    const auto left = channel(out, 0);
+    ASSERT_GT(peak(left), 0.45);
+    const double toneStep = 2 * M_PI * 440 / kRate * 0.5;
+    EXPECT_LT(largestStep(left), 0.1) << "the tone's own step is " << toneStep;
+    BASS_StreamFree(tone);
+}
+
+TEST_F(SoundTest, FadedOutFramesCountAsPlayed) {
+    // A constant level: every frame played is heard, the fade-out's included.
+    const VpHandle level = makeTone(0, 2.0);
+    ASSERT_TRUE(BASS_ChannelPlay(level, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(level) > 4 * 4410; }));
+    ASSERT_TRUE(BASS_ChannelPause(level));
+    const uint64_t paused = BASS_ChannelGetPosition(level);
+    ASSERT_TRUE(BASS_ChannelPlay(level, 0));
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(level) > paused + 4 * 4410; }));
+    ASSERT_TRUE(BASS_ChannelStop(level));
+    const uint64_t stopped = BASS_ChannelGetPosition(level);
+    const Audio out = session_.finish();
+    const auto left = channel(out, 0);
+    EXPECT_EQ(static_cast<uint64_t>(countAbove(left, 1e-6f)) * 4, stopped);
+    // Only the start from the beginning is a step; pause, resume and stop fade.
+    const int64_t onset = firstAbove(left, 0.25f);
+    ASSERT_GE(onset, 0);
+    EXPECT_LT(largestStep(left, onset + 1), 0.1);
+    BASS_StreamFree(level);
+}
+
 TEST_F(SoundTest, ThirtyTwoChannelsMixWithoutClippingBeyondFullScale) {
     std::vector<VpHandle> tones;
     for (int i = 0; i < 32; ++i) tones.push_back(makeTone(200 + 10 * i, 0.3, 0, kRate, 2, 0.1));

@@ -1,6 +1,8 @@
 #include "channel.h"
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 
 #include "config.h"
 #include "device.h"
@@ -12,6 +14,9 @@ namespace {
 
 constexpr uint32_t kChangeableFlags = VP_SAMPLE_LOOP | VP_MUSIC_POSRESET | VP_MUSIC_STOPBACK | VP_MUSIC_RAMP;
 constexpr int64_t kReadChunk = 2048;  // frames per source read
+// How long a cut waits for its fade-out: 20 ms of device time, plus one mixer block for the
+// pass that was already running when the fade was asked for.
+constexpr uint32_t kFadeWaitMs = 20;
 
 uint64_t ringFrames(uint32_t rate) {
     // Decoding runs ahead by the buffer length; room for twice that covers fast rates.
@@ -45,20 +50,42 @@ Channel::~Channel() {
 
 uint64_t Channel::clock() const { return device_ ? device_->mixer().clock() : 0; }
 
-PlayState Channel::takeOver() {
+PlayState Channel::takeOver(bool fade) {
+    const bool faded = fade && fadeOut();
     const PlayState previous = state_.exchange(PlayState::Stopped);
     if (device_) device_->mixer().waitQuiescent();
+    // The consumer side is ours now: a fade that was asked for is over either way.
+    fadeOutRequested_.store(false);
+    fadeOutDone_.store(false);
+    fadingOut_ = false;
+    fadeOutLeft_ = 0;
+    heard_.store(false);
+    // Playing on from here comes in as the sound went out (a seek's reset replaces this).
+    if (faded) fadeInLeft_ = fadeFrames(device_->rate());
     return previous;
+}
+
+bool Channel::fadeOut() {
+    if (!device_ || state_.load() != PlayState::Playing || !heard_.load(std::memory_order_acquire)) return false;
+    fadeOutRequested_.store(true, std::memory_order_release);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::milliseconds(kFadeWaitMs + config().updatePeriodMs.load());
+    // Bounded: a device that no longer renders (paused, gone) only delays the cut.
+    while (!fadeOutDone_.load(std::memory_order_acquire) && state_.load() == PlayState::Playing &&
+           std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    return true;
 }
 
 int32_t Channel::play(bool restart) {
     if (decoding()) return VP_ERROR_DECODE;
     std::lock_guard control(controlMutex_);
     if (restart || ended_.load()) {
-        takeOver();
+        const bool wasPlaying = takeOver(true) == PlayState::Playing;
         std::lock_guard lock(sourceMutex_);
         if (!source_->seek(0)) return VP_ERROR_POSITION;
         resetConsumer();
+        if (wasPlaying) fadeInLeft_ = fadeFrames(device_->rate());
         seekTarget_.store(0);
         played_.store(0);
     }
@@ -75,7 +102,7 @@ int32_t Channel::play(bool restart) {
 int32_t Channel::stop() {
     if (decoding()) return VP_ERROR_DECODE;
     std::lock_guard control(controlMutex_);
-    takeOver();
+    takeOver(true);
     return VP_OK;
 }
 
@@ -83,7 +110,7 @@ int32_t Channel::pause() {
     if (decoding()) return VP_ERROR_DECODE;
     std::lock_guard control(controlMutex_);
     if (state_.load() != PlayState::Playing) return VP_ERROR_NOPLAY;
-    takeOver();
+    takeOver(true);
     if (!ended_.load()) state_.store(PlayState::Paused);  // not when it ended meanwhile
     return VP_OK;
 }
@@ -102,7 +129,7 @@ int32_t Channel::setPosition(uint64_t frame) {
     const int64_t length = source_->lengthFrames();
     if (length >= 0 && frame > static_cast<uint64_t>(length)) return VP_ERROR_POSITION;
     std::lock_guard control(controlMutex_);
-    const PlayState previous = decoding() ? PlayState::Stopped : takeOver();
+    const PlayState previous = decoding() ? PlayState::Stopped : takeOver(true);
     std::lock_guard lock(sourceMutex_);
     if (!source_->seek(frame)) {
         state_.store(previous);
@@ -116,6 +143,8 @@ int32_t Channel::setPosition(uint64_t frame) {
     positionSeq_.fetch_add(1);
     ended_.store(false);
     if (!decoding()) {
+        // The new sound comes in with a short fade where it replaces sound being heard.
+        if (previous == PlayState::Playing) fadeInLeft_ = fadeFrames(device_->rate());
         fillLocked();
         state_.store(previous);  // ended_ is clear: the channel goes on from its new position
         runtime().wakeDecoder();
@@ -133,6 +162,7 @@ void Channel::resetConsumer() {
     indexA_ = readLocal_ = 0;
     phase_ = 0;
     seekLocal_ = playedLocal_ = 0;
+    fadeInLeft_ = 0;
 }
 
 void Channel::setFlags(uint32_t flags) {

@@ -9,9 +9,12 @@
 //  - The consumer side (ring read index, interpolator, position counters, history writes) is
 //    owned by the device's mixer while the channel plays; a control operation takes it over by
 //    leaving the playing state and waiting for the mixer to be quiescent.
+//  - A cut (stop, pause, seek) of a playing channel first asks the mixer for a short fade-out
+//    (`fadeOutRequested_`), waits a bounded time for `fadeOutDone_`, then takes over as above.
 //  - Attributes and syncs have their own short locks.
 #pragma once
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <memory>
@@ -62,6 +65,9 @@ public:
     uint32_t type() const { return type_; }
     uint32_t flags() const { return flags_.load(); }
     uint32_t bytesPerFrame() const { return channels_ * 2; }
+    // Length of the fade-out that ends a cut sound and of the fade-in where sound goes on after
+    // a cut (a seek while playing, a resume).
+    static constexpr uint32_t fadeFrames(uint32_t deviceRate) { return std::max<uint32_t>(1, deviceRate * 5 / 1000); }
 
     // Control (caller threads). Failures return a VP_ERROR_* code, success VP_OK.
     int32_t play(bool restart);
@@ -113,8 +119,14 @@ private:
     void endAfterCurrentPass();
     void fillLocked();
     uint64_t clock() const;
-    // Leaves the playing state and waits until the mixer no longer runs this channel.
-    PlayState takeOver();
+    // Leaves the playing state and waits until the mixer no longer runs this channel. With
+    // `fade`, a playing channel first fades out (see fadeOut).
+    PlayState takeOver(bool fade = false);
+    // Asks the mixer to end the sound with a short fade-out and waits (bounded) until it has.
+    // False when there was nothing to fade (not playing, or nothing output yet).
+    bool fadeOut();
+    // The fade gain of the next frame; false once a fade-out has ended (nothing more is heard).
+    bool nextFadeGain(uint32_t rampFrames, float *gain) noexcept;
 
     const VpHandle handle_;
     const std::unique_ptr<Source> source_;
@@ -145,6 +157,12 @@ private:
     bool gainsPrimed_ = false;
     AttributeValues mixValues_;
     uint64_t seekLocal_ = 0, playedLocal_ = 0;
+    // Fades (device frames left). fadeInLeft_ is set by the caller while it owns the consumer side.
+    uint32_t fadeInLeft_ = 0, fadeOutLeft_ = 0;
+    bool fadingOut_ = false;
+    std::atomic<bool> fadeOutRequested_{false};  // caller -> mixer
+    std::atomic<bool> fadeOutDone_{false};       // mixer -> caller: the fade-out has been rendered
+    std::atomic<bool> heard_{false};  // mixer -> caller: frames were output since the channel last started
 
     // Published position: source frame of the last seek and frames played since; guarded by a
     // sequence counter (odd while the mixer writes).

@@ -54,7 +54,9 @@ void Channel::fillLocked() {
 }
 
 bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
-    if (!ring_ || state_.load() != PlayState::Playing || sourceEnded_.load() || source_->stalled()) return true;
+    if (!ring_ || state_.load() != PlayState::Playing || fadeOutDone_.load() || sourceEnded_.load() ||
+        source_->stalled())
+        return true;
     const double ratio = std::max(0.0f, mixValues_.freq) / deviceRate;
     uint64_t needed = static_cast<uint64_t>(deviceFrames * ratio) + 2;
     needed = std::min(needed, ring_->capacity() / 2);

@@ -1,6 +1,8 @@
 // The consumer side of a channel: the mixer reads the ring, resamples to the device rate by
 // the rate attribute (linear interpolation), applies ramped volume and pan and adds the result
-// to the mix. Real-time: no locks are waited on, nothing is allocated.
+// to the mix. A cut fades the sound out over a few milliseconds of what is already in the ring;
+// a seek while playing fades the new sound in. Real-time: no locks are waited on, nothing is
+// allocated.
 #include <algorithm>
 #include <utility>
 
@@ -35,11 +37,28 @@ void Channel::publishPosition() noexcept {
     positionSeq_.fetch_add(1, std::memory_order_acq_rel);
 }
 
+bool Channel::nextFadeGain(uint32_t rampFrames, float *gain) noexcept {
+    // Both ramps end on a non-zero gain, so every frame consumed is heard.
+    *gain = 1.0f;
+    if (fadingOut_) {
+        if (fadeOutLeft_ == 0) return false;
+        *gain = static_cast<float>(fadeOutLeft_--) / static_cast<float>(rampFrames);
+    }
+    if (fadeInLeft_ > 0) *gain *= static_cast<float>(rampFrames - --fadeInLeft_) / static_cast<float>(rampFrames);
+    return true;
+}
+
 void Channel::render(float *mix, uint32_t frames, const MixContext &context) noexcept {
+    const uint32_t rampFrames = fadeFrames(context.rate);
     bool slideEnded = false;
     attributes_.tryAdvance(context.clockEnd, &mixValues_, &slideEnded);
     if (slideEnded) context.events->push({handle_, VP_SYNC_SLIDE, 0});
     if (state_.load(std::memory_order_acquire) != PlayState::Playing) return;
+    if (fadeOutRequested_.load(std::memory_order_acquire) && !fadingOut_) {
+        fadingOut_ = true;
+        fadeOutLeft_ = rampFrames;
+    }
+    if (fadingOut_ && fadeOutLeft_ == 0) return;  // faded out: silent until the caller takes over
 
     const double ratio = std::max(0.0f, mixValues_.freq) / context.rate;
     const float volume = mixValues_.volume, pan = mixValues_.pan;
@@ -106,6 +125,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         return true;
     };
 
+    uint32_t output = 0;
     for (uint32_t i = 0; i < frames; ++i) {
         if (!settle()) break;
         if (!haveA_ && !loadA()) break;
@@ -118,8 +138,10 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         const float t = static_cast<float>(phase_);
         for (uint32_t c = 0; c < channels_; ++c)
             out_[c] = haveB_ && t != 0.0f ? a_[c] + (b_[c] - a_[c]) * t : a_[c];
+        float fade;
+        if (!nextFadeGain(rampFrames, &fade)) break;
         const float n = static_cast<float>(i + 1);
-        const float gl = gainL_ + stepL * n, gr = gainR_ + stepR * n;
+        const float gl = (gainL_ + stepL * n) * fade, gr = (gainR_ + stepR * n) * fade;
         const float left = out_[0] * gl;
         const float right = (channels_ > 1 ? out_[1] : out_[0]) * gr;
         mix[2 * i] += left;
@@ -133,6 +155,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
             for (uint32_t c = 2; c < channels_; ++c) out_[c] *= volume;
         }
         history_.push(out_.data());
+        ++output;
         phase_ += ratio;
         if (!settle()) break;
     }
@@ -141,6 +164,8 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     ring_->release(readLocal_);
     history_.publish();
     publishPosition();
+    if (output > 0) heard_.store(true, std::memory_order_release);
+    if (fadingOut_ && fadeOutLeft_ == 0) fadeOutDone_.store(true, std::memory_order_release);
 }
 
 }  // namespace velmor::platform

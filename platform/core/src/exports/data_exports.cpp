@@ -39,23 +39,42 @@ uint32_t fftData(Channel &channel, float *out, uint32_t kind) {
     return succeed(size / 2 * static_cast<uint32_t>(sizeof(float)));
 }
 
-uint32_t sampleData(Channel &channel, void *buffer, uint32_t length) {
-    // In slices, so a large request on a decoding channel needs no large scratch buffer.
-    constexpr uint32_t kSlice = 16384;
+// Float to 16-bit: the inverse of the sources' 1/32768 scaling, so 16-bit audio comes back as it was.
+void toPcm16(const float *in, int16_t *out, size_t samples) {
+    for (size_t i = 0; i < samples; ++i)
+        out[i] = static_cast<int16_t>(std::lrintf(std::clamp(in[i] * 32768.0f, -32768.0f, 32767.0f)));
+}
+
+uint32_t playedSampleData(Channel &channel, void *buffer, uint32_t length) {
+    const uint32_t frames = std::min(length / channel.bytesPerFrame(), History::kFrames);
+    std::vector<float> played(static_cast<size_t>(frames) * channel.channels());
+    channel.latestPlayed(played.data(), frames);  // one snapshot, so the frames are consecutive
+    toPcm16(played.data(), static_cast<int16_t *>(buffer), played.size());
+    return succeed(frames * channel.bytesPerFrame());
+}
+
+uint32_t decodedSampleData(Channel &channel, void *buffer, uint32_t length) {
+    // Decoded and converted a block at a time on the stack: no allocation per call.
+    constexpr uint32_t kBlockSamples = 4096;
     const uint32_t chans = channel.channels();
+    const uint32_t blockFrames = kBlockSamples / chans;
+    if (blockFrames == 0) return fail(VP_ERROR_FORMAT, kAllOnes32);
+    float block[kBlockSamples];
     const uint32_t wanted = length / channel.bytesPerFrame();
-    std::vector<float> frames(static_cast<size_t>(std::min(wanted, kSlice)) * chans);
     auto *pcm = static_cast<int16_t *>(buffer);
     uint32_t done = 0;
     while (done < wanted) {
-        const uint32_t got = takeFrames(channel, frames.data(), std::min(wanted - done, kSlice));
-        for (size_t i = 0; i < static_cast<size_t>(got) * chans; ++i)
-            pcm[static_cast<size_t>(done) * chans + i] =
-                static_cast<int16_t>(std::lrint(std::clamp(frames[i], -1.0f, 1.0f) * 32767.0f));
-        done += got;
-        if (got == 0 || !channel.decoding()) break;
+        const int64_t got = channel.readDecoded(block, std::min(wanted - done, blockFrames));
+        if (got <= 0) break;
+        toPcm16(block, pcm + static_cast<size_t>(done) * chans, static_cast<size_t>(got) * chans);
+        done += static_cast<uint32_t>(got);
     }
     return succeed(done * channel.bytesPerFrame());
+}
+
+uint32_t sampleData(Channel &channel, void *buffer, uint32_t length) {
+    return channel.decoding() ? decodedSampleData(channel, buffer, length)
+                              : playedSampleData(channel, buffer, length);
 }
 
 }  // namespace
