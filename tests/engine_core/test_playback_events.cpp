@@ -1,5 +1,6 @@
 // Playback control as a host sees it: the events of each operation in order, the status they
 // leave, and where the sound goes on after moves.
+#include <algorithm>
 #include <thread>
 
 #include "test_playback_fixture.h"
@@ -99,14 +100,17 @@ TEST_F(PlaybackEvents, SeekWhilePlayingPlaysOnFromTheNewPlaceWithoutAStop) {
     ASSERT_EQ(djStopSound(player), DJ_OK);
     EXPECT_EQ(eventCodes(), (std::vector<int32_t>{DJ_EVENT_LOADED, DJ_EVENT_PLAYING, DJ_EVENT_PLAYING, DJ_EVENT_STOPPED}));
 
-    // In the output the ramp jumps from near 0.2 s straight to 2.0 s.
+    // In the output the ramp jumps from near 0.2 s straight to 2.0 s. The platform fades the
+    // old sound out and the new one in over a few milliseconds, so the level reached before the
+    // jump is read as the ramp's highest point more than 10 ms ahead of it.
     const Audio out = rendered();
     const std::vector<float> left = channel(out, 0);
     const int64_t jump = firstAbove(left, static_cast<float>(0.1 + 0.8 * 1.0 / length));
-    ASSERT_GE(jump, 1);
-    EXPECT_NEAR(rampTime(left[static_cast<size_t>(jump)], length), 2.0, 0.010);
-    const int64_t beforeJump = lastAbove(std::vector<float>(left.begin(), left.begin() + jump), 0.01f);
-    EXPECT_NEAR(rampTime(left[static_cast<size_t>(beforeJump)], length), 0.2, 0.05);
+    ASSERT_GE(jump, out.rate / 100);
+    const int64_t window = out.rate / 100;
+    EXPECT_NEAR(rampTime(*std::max_element(left.begin() + jump, left.begin() + jump + window), length), 2.0, 0.010);
+    const float before = *std::max_element(left.begin(), left.begin() + (jump - window));
+    EXPECT_NEAR(rampTime(before, length), 0.2, 0.05);
 }
 
 TEST_F(PlaybackEvents, MoveWhilePausedStaysPausedAndResumesFromTheNewPlace) {
