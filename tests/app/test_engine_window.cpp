@@ -236,8 +236,6 @@ private slots:
     }
 
     void continuousPlayGoesOnAndStopsAtTheLast() {
-        // Adding to the engine's play list corrupts the list at present (djPlayListAddItem).
-        if (!qEnvironmentVariableIsSet("TARVIO_TEST_ENGINE_PLAY_LIST")) QSKIP("the engine's play list is not usable yet");
         open();
         addSong("low.wav", vt::sine(330, 0.4, kRate, 2, 0.5));
         addSong("high.wav", vt::sine(880, 0.4, kRate, 2, 0.5));
