@@ -2,6 +2,7 @@
 #include <cmath>
 #include <new>
 
+#include "api_guard.h"
 #include "bpm_results.h"
 #include "bpm_scan.h"
 #include "velmor/source.h"
@@ -19,18 +20,6 @@ BpmRange decodeRange(uint32_t range) {
     if (range & 0xFFFFu) r.minimum = static_cast<float>(range & 0xFFFFu);
     if (range >> 16) r.maximum = static_cast<float>(range >> 16);
     return r;
-}
-
-template <typename Result, typename Body>
-Result guarded(Result failure, Body body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc &) {
-        setError(VP_ERROR_MEM);
-    } catch (...) {
-        setError(VP_ERROR_UNKNOWN);
-    }
-    return failure;
 }
 
 }  // namespace

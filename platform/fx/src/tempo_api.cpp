@@ -3,12 +3,14 @@
 #include <exception>
 #include <new>
 
+#include "api_guard.h"
 #include "tempo_source.h"
 
 using velmor::platform::channelSource;
 using velmor::platform::createChannel;
 using velmor::platform::isDecodingChannel;
 using velmor::platform::setError;
+using velmor::platform::fx::guarded;
 using velmor::platform::fx::TempoSource;
 using velmor::platform::fx::TempoValues;
 
@@ -19,18 +21,6 @@ TempoSource *findTempoStream(VpHandle handle) {
     auto *tempo = dynamic_cast<TempoSource *>(channelSource(handle));
     if (!tempo) setError(VP_ERROR_HANDLE);
     return tempo;
-}
-
-template <typename Result, typename Body>
-Result guarded(Result failure, Body body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc &) {
-        setError(VP_ERROR_MEM);
-    } catch (...) {
-        setError(VP_ERROR_UNKNOWN);
-    }
-    return failure;
 }
 
 }  // namespace
