@@ -16,22 +16,6 @@
 using namespace tarvio;
 using namespace tarvio::test;
 
-namespace {
-
-void writeText(const QString &path, const QByteArray &content) {
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly));
-    file.write(content);
-}
-
-QByteArray readText(const QString &path) {
-    QFile file(path);
-    file.open(QIODevice::ReadOnly);
-    return file.readAll();
-}
-
-}  // namespace
-
 class WindowTest : public QObject {
     Q_OBJECT
 

@@ -27,6 +27,19 @@ inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseRelease(widget, button, {}, widget->rect().center());
 }
 
+// Small files of the program folder, written and read whole.
+inline void writeText(const QString &path, const QByteArray &content) {
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(content);
+}
+
+inline QByteArray readText(const QString &path) {
+    QFile file(path);
+    file.open(QIODevice::ReadOnly);
+    return file.readAll();
+}
+
 // Records every message and answers it; restores the previous handler when it dies.
 class MessageRecorder {
 public:

@@ -58,6 +58,17 @@ uint64_t toFrame(const Channel &channel, uint64_t pos) {
     return pos / channel.bytesPerFrame();
 }
 
+// A channel operation that reports an error code, as a shim: TRUE, or FALSE with the code set.
+template <typename Operation>
+VpBool channelCall(VpHandle handle, Operation operation) {
+    return guarded<VpBool>(0, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return VpBool{0};
+        const int32_t error = operation(*channel);
+        return error == VP_OK ? succeed<VpBool>(1) : fail<VpBool>(error, 0);
+    });
+}
+
 }  // namespace
 
 extern "C" {
@@ -157,30 +168,15 @@ VP_EXPORT uint32_t BASS_ChannelGetDevice(VpHandle handle) {
 }
 
 VP_EXPORT VpBool BASS_ChannelPlay(VpHandle handle, VpBool restart) {
-    return guarded<VpBool>(0, [&] {
-        auto channel = lookupChannel(handle);
-        if (!channel) return VpBool{0};
-        const int32_t error = channel->play(restart != 0);
-        return error == VP_OK ? succeed<VpBool>(1) : fail<VpBool>(error, 0);
-    });
+    return channelCall(handle, [&](Channel &channel) { return channel.play(restart != 0); });
 }
 
 VP_EXPORT VpBool BASS_ChannelStop(VpHandle handle) {
-    return guarded<VpBool>(0, [&] {
-        auto channel = lookupChannel(handle);
-        if (!channel) return VpBool{0};
-        const int32_t error = channel->stop();
-        return error == VP_OK ? succeed<VpBool>(1) : fail<VpBool>(error, 0);
-    });
+    return channelCall(handle, [&](Channel &channel) { return channel.stop(); });
 }
 
 VP_EXPORT VpBool BASS_ChannelPause(VpHandle handle) {
-    return guarded<VpBool>(0, [&] {
-        auto channel = lookupChannel(handle);
-        if (!channel) return VpBool{0};
-        const int32_t error = channel->pause();
-        return error == VP_OK ? succeed<VpBool>(1) : fail<VpBool>(error, 0);
-    });
+    return channelCall(handle, [&](Channel &channel) { return channel.pause(); });
 }
 
 VP_EXPORT uint32_t BASS_ChannelIsActive(VpHandle handle) {
@@ -199,12 +195,7 @@ VP_EXPORT uint64_t BASS_ChannelGetPosition(VpHandle handle) {
 }
 
 VP_EXPORT VpBool BASS_ChannelSetPosition(VpHandle handle, uint64_t pos) {
-    return guarded<VpBool>(0, [&] {
-        auto channel = lookupChannel(handle);
-        if (!channel) return VpBool{0};
-        const int32_t error = channel->setPosition(toFrame(*channel, pos));
-        return error == VP_OK ? succeed<VpBool>(1) : fail<VpBool>(error, 0);
-    });
+    return channelCall(handle, [&](Channel &channel) { return channel.setPosition(toFrame(channel, pos)); });
 }
 
 VP_EXPORT float BASS_ChannelBytes2Seconds(VpHandle handle, uint64_t pos) {
