@@ -14,34 +14,6 @@
 using namespace tarvio;
 using namespace tarvio::test;
 
-namespace {
-
-// Answers the open-file dialog with the files given.
-class FileChooserStub {
-public:
-    explicit FileChooserStub(QStringList *answer) {
-        previous_ = setAudioFileChooser([answer, this](QWidget *, const QStringList &filters) {
-            shownFilters = filters;
-            ++opened;
-            return *answer;
-        });
-    }
-    ~FileChooserStub() { setAudioFileChooser(previous_); }
-    QStringList shownFilters;
-    int opened = 0;
-
-private:
-    AudioFileChooser previous_;
-};
-
-QStringList rows(const QListWidget *list) {
-    QStringList texts;
-    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
-    return texts;
-}
-
-}  // namespace
-
 class PlayListTest : public QObject {
     Q_OBJECT
 

@@ -3,9 +3,11 @@
 #pragma once
 
 #include <QtTest>
+#include <QListWidget>
 
 #include "main_window/message_box.h"
 #include "main_window/picture_button.h"
+#include "play_list/audio_file_dialog.h"
 
 namespace tarvio::test {
 
@@ -59,5 +61,30 @@ public:
 private:
     MessageHandler previous_;
 };
+
+// Answers the open-file dialog with the files given.
+class FileChooserStub {
+public:
+    explicit FileChooserStub(QStringList *answer) {
+        previous_ = setAudioFileChooser([answer, this](QWidget *, const QStringList &filters) {
+            shownFilters = filters;
+            ++opened;
+            return *answer;
+        });
+    }
+    ~FileChooserStub() { setAudioFileChooser(previous_); }
+    QStringList shownFilters;
+    int opened = 0;
+
+private:
+    AudioFileChooser previous_;
+};
+
+// The texts of the play-list rows, top to bottom.
+inline QStringList rows(const QListWidget *list) {
+    QStringList texts;
+    for (int i = 0; i < list->count(); ++i) texts << list->item(i)->text();
+    return texts;
+}
 
 }  // namespace tarvio::test

@@ -1,0 +1,337 @@
+// The play list and the per-song settings over the real engine on a virtual output: the rows come
+// from the engine's own list and probes, the settings files sit beside real songs, and what the
+// settings do to a song is heard in the rendered sound.
+#include <QtTest>
+#include <QLabel>
+#include <QListWidget>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <cmath>
+#include <memory>
+
+#include "fixtures.h"
+#include "main_window/button_looks.h"
+#include "main_window/form1.h"
+#include "player_control/dj_player_control.h"
+#include "signal.h"
+
+#include <dj_api.h>
+#include "window_driver.h"
+
+using namespace tarvio;
+using namespace tarvio::test;
+namespace vt = velmor::test;
+
+namespace {
+
+constexpr int kRate = 44100;
+
+// The paths of the engine's list of player 0, in order.
+QStringList engineEntries() {
+    QStringList paths;
+    for (int16_t i = 0; i < djPlayListGetCount(0); ++i) {
+        int32_t result = 0;
+        paths << QFile::decodeName(djPlayListGetItemStringOld(0, i, 0, &result));
+    }
+    return paths;
+}
+
+// A CD image with one audio track of 2 s of silence, for a virtual drive.
+QString writeCdImage(const QString &folder) {
+    writeText(folder + "/disc.bin", QByteArray(2 * 75 * 2352, '\0'));
+    writeText(folder + "/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
+    return folder + "/disc.cue";
+}
+
+// The part of the left channel that sounds, without the first and last `trimSeconds`.
+std::vector<float> soundingPart(const std::vector<float> &left, int64_t begin, int64_t end, double trimSeconds) {
+    const auto trim = static_cast<int64_t>(trimSeconds * kRate);
+    return {left.begin() + begin + trim, left.begin() + end - trim};
+}
+
+}  // namespace
+
+class EnginePlayListTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<QTemporaryDir> home;
+    QString previousDir;
+    QString outputPath;
+    std::unique_ptr<DjPlayerControl> control;
+    std::unique_ptr<Form1> form;
+    std::unique_ptr<MessageRecorder> messages;
+    QStringList chosen;
+    std::unique_ptr<FileChooserStub> chooser;
+
+    void open() {
+        control = std::make_unique<DjPlayerControl>();
+        form = std::make_unique<Form1>(*control);
+        QVERIFY(form->Load());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QString song(const QString &name) { return home->filePath(name); }
+
+    // A song file of a tone, written in the format its name asks for.
+    QString writeSong(const QString &name, double hz, double seconds) {
+        const auto format = name.endsWith(".flac") ? vt::FileFormat::Flac : vt::FileFormat::Wav16;
+        if (!vt::writeAudio(song(name).toStdString(), vt::sine(hz, seconds, kRate, 2, 0.5), format)) return {};
+        return song(name);
+    }
+
+    void addThroughDialog(const QStringList &files) {
+        chosen = files;
+        click(form->btnLoadFile);
+    }
+
+    void dropOnWindow(const QStringList &files) {
+        QMimeData data;
+        QList<QUrl> urls;
+        for (const QString &file : files) urls << QUrl::fromLocalFile(file);
+        data.setUrls(urls);
+        const QPoint at = form->rect().center();
+        QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form.get(), &enter);
+        QVERIFY(enter.isAccepted());
+        QDropEvent drop(at, Qt::CopyAction, &data, Qt::LeftButton, {});
+        QApplication::sendEvent(form.get(), &drop);
+    }
+
+    vt::Audio closeAndRead() {
+        form->close();
+        form.reset();
+        control.reset();
+        return vt::readAudio(outputPath.toStdString());
+    }
+
+    int32_t currentMs() {
+        control->setPositionUnit(kUnitMilliseconds);
+        const int32_t ms = control->position(0);
+        control->setPositionUnit(kUnitPercent);
+        return ms;
+    }
+
+private slots:
+    void init() {
+        home = std::make_unique<QTemporaryDir>();
+        previousDir = QDir::currentPath();
+        QDir::setCurrent(home->path());
+        outputPath = home->filePath("out.wav");
+        qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
+        messages = std::make_unique<MessageRecorder>(MessageAnswer::No);
+        chooser = std::make_unique<FileChooserStub>(&chosen);
+        chosen.clear();
+    }
+    void cleanup() {
+        form.reset();
+        control.reset();
+        chooser.reset();
+        messages.reset();
+        qunsetenv("VELMOR_CD_IMAGES");
+        QDir::setCurrent(previousDir);
+        home.reset();
+    }
+
+    void rowsFollowTheEnginesList() {
+        open();
+        const QString a = writeSong("a.wav", 440, 1.2), b = writeSong("b.wav", 440, 2.5), c = writeSong("c.flac", 440, 3.1);
+        addThroughDialog({});  // cancelled
+        QCOMPARE(djPlayListGetCount(0), int16_t(0));
+        QCOMPARE(form->PlayList1->count(), 0);
+
+        addThroughDialog({a});
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:01] a.wav"}));
+        QCOMPARE(form->PlayList1->currentRow(), -1);
+        addThroughDialog({b, c});  // several at once, durations probed by the engine
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:01] a.wav", "2. [00:02] b.wav", "3. [00:03] c.flac"}));
+        QCOMPARE(engineEntries(), QStringList({a, b, c}));
+
+        // Adding while a row is selected rebuilds the rows and selects it again.
+        form->PlayList1->setCurrentRow(1);
+        form->state.currentPath.clear();
+        const QString d = writeSong("d.wav", 440, 0.5);
+        dropOnWindow({d});  // files dropped from the file manager take the same way
+        QCOMPARE(engineEntries(), QStringList({a, b, c, d}));
+        QCOMPARE(form->PlayList1->count(), 4);
+        QCOMPARE(form->PlayList1->currentRow(), 1);
+        QCOMPARE(form->state.currentPath, b);
+
+        // Removing keeps the numbers of the rows below until the next rebuild.
+        click(form->btnDeleteSelected);
+        QCOMPARE(engineEntries(), QStringList({a, c, d}));
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:01] a.wav", "3. [00:03] c.flac", "4. [00:00] d.wav"}));
+        QCOMPARE(form->lblID3->text(), QString());
+        addThroughDialog({b});
+        QCOMPARE(rows(form->PlayList1),
+                 QStringList({"1. [00:01] a.wav", "2. [00:03] c.flac", "3. [00:00] d.wav", "4. [00:02] b.wav"}));
+
+        // Delete All asks first; the label removes without asking.
+        click(form->btnRemoveAll);
+        QCOMPARE(messages->messages.size(), size_t(1));
+        QCOMPARE(messages->messages[0].text, QStringLiteral("Delete play list?"));
+        QCOMPARE(djPlayListGetCount(0), int16_t(4));
+        messages->answer = MessageAnswer::Yes;
+        click(form->btnRemoveAll);
+        QCOMPARE(djPlayListGetCount(0), int16_t(0));
+        QCOMPARE(form->PlayList1->count(), 0);
+        addThroughDialog({a, b});
+        click(form->lblDeleteAll);
+        QCOMPARE(messages->messages.size(), size_t(2));
+        QCOMPARE(djPlayListGetCount(0), int16_t(0));
+        QCOMPARE(form->PlayList1->count(), 0);
+    }
+
+    void aFullListRefusesTheFile() {
+        open();
+        // The engine holds at most 32767 entries; paths alone, without probing each one.
+        QByteArray lines;
+        for (int i = 0; i < 32767; ++i) lines += "/music/take" + QByteArray::number(i) + ".mp3\r\n";
+        writeText(song("long.m3u"), lines);
+        control->playListLoad(0, song("long.m3u"), 0);
+        QCOMPARE(djPlayListGetCount(0), int16_t(32767));
+        form->PlayListAddItem();
+        form->PlayList1->setCurrentRow(2);
+        const QString before = form->PlayList1->item(32766)->text();
+
+        addThroughDialog({writeSong("one-more.wav", 440, 0.3)});
+        QCOMPARE(djPlayListGetCount(0), int16_t(32767));
+        QCOMPARE(form->PlayList1->count(), 32767);
+        QCOMPARE(form->PlayList1->item(32766)->text(), before);
+        QCOMPARE(form->PlayList1->currentRow(), 2);
+        QVERIFY(messages->messages.empty());
+    }
+
+    void cdTracksCannotRecordSettings() {
+        qputenv("VELMOR_CD_IMAGES", writeCdImage(home->path()).toUtf8());
+        open();
+        const QString track = QStringLiteral("d:\\Track01.cda");
+        addThroughDialog({track, writeSong("a.wav", 440, 1.0)});
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:02] Track01.cda", "2. [00:01] a.wav"}));
+        form->PlayList1->setCurrentRow(0);
+        QCOMPARE(form->state.currentPath, track);
+        QVERIFY(!form->btnRecord->isEnabled());
+        QCOMPARE(form->btnRecord->look(), int(kRecordPressed));
+        form->PlayList1->setCurrentRow(1);
+        QVERIFY(form->btnRecord->isEnabled());
+        QCOMPARE(form->btnRecord->look(), int(kRecordIdle));
+    }
+
+    void settingsFilesBesideTheSongs() {
+        open();
+        const QString a = writeSong("a.wav", 440, 2.0), b = writeSong("b.flac", 440, 2.0);
+        addThroughDialog({a, b});
+
+        // A song without settings: knobs centred, zeros, no Loop Play.
+        form->PlayList1->setCurrentRow(0);
+        QCOMPARE(form->btnBPM->x(), 100);
+        QCOMPARE(form->btnPitch->x(), 100);
+        QCOMPARE(form->lblEndPos->text(), QStringLiteral("0"));
+        QVERIFY(!form->btnLoopPlay->isEnabled());
+
+        // Recorded: four CR LF lines with a decimal point, the extension replaced.
+        dragKnobTo(form->btnBPM, 101);
+        dragKnobTo(form->btnPitch, 120);
+        form->state.loopStart = 1500;
+        form->state.loopEnd = 2500;
+        click(form->btnRecord);
+        QCOMPARE(readText(song("a.ACD")), QByteArray("0.4\r\n2\r\n1500\r\n2500\r\n"));
+        QVERIFY(messages->messages.empty());
+
+        // A ".flac" song keeps its dot; a two-line file sets tempo and pitch and keeps the loop.
+        writeText(song("b..ACD"), " -4 \r\n-3\r\n");
+        form->PlayList1->setCurrentRow(1);
+        QCOMPARE(form->state.tempo, -4.0f);
+        QCOMPARE(form->state.semitones, int16_t(-3));
+        QCOMPARE(form->btnBPM->x(), 90);
+        QCOMPARE(form->btnPitch->x(), 70);
+        QCOMPARE(form->lblStartPos->text(), QStringLiteral("1500"));
+        QVERIFY(form->btnLoopPlay->isEnabled());
+        click(form->btnRecord);
+        QCOMPARE(readText(song("b..ACD")), QByteArray("-4\r\n-3\r\n1500\r\n2500\r\n"));
+
+        // The song starts at the tempo of its settings: 4 % slower lasts 1/0.96 as long.
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        control->setPositionUnit(kUnitMilliseconds);
+        QVERIFY2(std::abs(djGetSoundDuration(0) - 2083) <= 5, qPrintable(QString::number(djGetSoundDuration(0))));
+        click(form->btnPlay);
+        QTRY_VERIFY(!form->state.playing);
+
+        // Garbage lines keep what was there; a settings file that cannot be written is left
+        // alone without a word.
+        writeText(song("a.ACD"), "fast\r\n\x01\x02\r\n");
+        form->PlayList1->setCurrentRow(0);
+        QCOMPARE(form->state.tempo, -4.0f);
+        QCOMPARE(form->state.semitones, int16_t(-3));
+        QFile::remove(song("a.ACD"));
+        QVERIFY(QDir(home->path()).mkdir("a.ACD"));
+        click(form->btnRecord);
+        QVERIFY(QFileInfo(song("a.ACD")).isDir());
+        QVERIFY(messages->messages.empty());
+    }
+
+    // While a song plays, selecting another one shows its path but keeps the playing song's
+    // settings; the new settings follow when the song ends.
+    void selectingDuringPlaybackKeepsThePlayingSongsSettings() {
+        open();
+        click(form->bntContinuousPlay);
+        QVERIFY(!form->state.continuousPlay);
+        addThroughDialog({writeSong("a.wav", 440, 1.5), writeSong("b.wav", 330, 1.0)});
+        writeText(song("b.ACD"), "0\r\n12\r\n0\r\n0\r\n");
+        form->PlayList1->setCurrentRow(0);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        const QString tagLine = form->lblID3->text();
+        QTRY_VERIFY_WITH_TIMEOUT(currentMs() >= 300, 5000);
+        form->PlayList1->setCurrentRow(1);
+        QCOMPARE(form->state.currentPath, song("b.wav"));
+        QCOMPARE(form->state.semitones, int16_t(0));
+        QCOMPARE(form->lblID3->text(), tagLine);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+        QCOMPARE(form->state.semitones, int16_t(12));
+        QCOMPARE(form->lblPitchPercent->text(), QStringLiteral("12"));
+        click(form->btnPlay);  // the selected song, an octave up
+        QTRY_VERIFY(form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<float> left = vt::channel(out, 0);
+        const int64_t firstStart = vt::firstAbove(left, 0.05f);
+        QVERIFY(firstStart >= 0);
+        const int64_t firstEnd = firstStart + static_cast<int64_t>(1.5 * kRate);
+        const int64_t secondStart = vt::firstAbove(left, 0.05f, firstEnd + kRate / 10);
+        QVERIFY2(secondStart > 0, "the second song was not heard");
+        const int64_t secondEnd = vt::lastAbove(left, 0.05f);
+        // The last second of the first song, after the other row was selected, is still at 440 Hz.
+        const double first = vt::frequency(soundingPart(left, firstEnd - kRate, firstEnd, 0.05), kRate);
+        const double second = vt::frequency(soundingPart(left, secondStart, secondEnd, 0.05), kRate);
+        qInfo("first song %.1f Hz, second song %.1f Hz", first, second);
+        QVERIFY2(std::fabs(first - 440) < 3, qPrintable(QString::number(first)));
+        QVERIFY2(std::fabs(second - 660) < 4, qPrintable(QString::number(second)));
+    }
+
+    // Settings read from a file written elsewhere are heard: 3 semitones down, 4 % slower.
+    void songSettingsAreHeard() {
+        open();
+        addThroughDialog({writeSong("a.wav", 440, 1.0)});
+        writeText(song("a.ACD"), "-4\r\n-3\r\n0\r\n0\r\n");
+        form->PlayList1->setCurrentRow(0);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<float> left = vt::channel(out, 0);
+        const int64_t start = vt::firstAbove(left, 0.05f), end = vt::lastAbove(left, 0.05f);
+        QVERIFY(start >= 0 && end > start);
+        const double seconds = static_cast<double>(end - start) / kRate;
+        const double hz = vt::frequency(soundingPart(left, start, end, 0.05), kRate);
+        qInfo("heard %.1f Hz for %.3f s", hz, seconds);
+        QVERIFY2(std::fabs(hz - 440 * std::pow(2.0, -3.0 / 12)) < 3, qPrintable(QString::number(hz)));
+        QVERIFY2(std::fabs(seconds - 1.0 / 0.96) < 0.02, qPrintable(QString::number(seconds)));
+    }
+};
+
+QTEST_MAIN(EnginePlayListTest)
+#include "test_engine_play_list.moc"
