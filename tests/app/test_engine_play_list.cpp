@@ -9,13 +9,11 @@
 #include <cmath>
 #include <memory>
 
-#include "fixtures.h"
 #include "main_window/button_looks.h"
-#include "main_window/form1.h"
-#include "player_control/dj_player_control.h"
 #include "signal.h"
 
 #include <dj_api.h>
+#include "engine_window_fixture.h"
 #include "window_driver.h"
 
 using namespace tarvio;
@@ -51,27 +49,12 @@ std::vector<float> soundingPart(const std::vector<float> &left, int64_t begin, i
 
 }  // namespace
 
-class EnginePlayListTest : public QObject {
+class EnginePlayListTest : public EngineWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
-    QString previousDir;
-    QString outputPath;
-    std::unique_ptr<DjPlayerControl> control;
-    std::unique_ptr<Form1> form;
     std::unique_ptr<MessageRecorder> messages;
     QStringList chosen;
     std::unique_ptr<FileChooserStub> chooser;
-
-    void open() {
-        control = std::make_unique<DjPlayerControl>();
-        form = std::make_unique<Form1>(*control);
-        QVERIFY(form->Load());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-
-    QString song(const QString &name) { return home->filePath(name); }
 
     // A song file of a tone, written in the format its name asks for.
     QString writeSong(const QString &name, double hz, double seconds) {
@@ -98,39 +81,18 @@ class EnginePlayListTest : public QObject {
         QApplication::sendEvent(form.get(), &drop);
     }
 
-    vt::Audio closeAndRead() {
-        form->close();
-        form.reset();
-        control.reset();
-        return vt::readAudio(outputPath.toStdString());
-    }
-
-    int32_t currentMs() {
-        control->setPositionUnit(kUnitMilliseconds);
-        const int32_t ms = control->position(0);
-        control->setPositionUnit(kUnitPercent);
-        return ms;
-    }
-
 private slots:
     void init() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(home->path());
-        outputPath = home->filePath("out.wav");
-        qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
+        setUpHome();
         messages = std::make_unique<MessageRecorder>(MessageAnswer::No);
         chooser = std::make_unique<FileChooserStub>(&chosen);
         chosen.clear();
     }
     void cleanup() {
-        form.reset();
-        control.reset();
+        tearDownHome();
         chooser.reset();
         messages.reset();
         qunsetenv("VELMOR_CD_IMAGES");
-        QDir::setCurrent(previousDir);
-        home.reset();
     }
 
     void rowsFollowTheEnginesList() {

@@ -8,12 +8,10 @@
 #include <cmath>
 #include <memory>
 
-#include "fixtures.h"
-#include "main_window/form1.h"
-#include "player_control/dj_player_control.h"
 #include "signal.h"
 
 #include <dj_api.h>
+#include "engine_window_fixture.h"
 #include "window_driver.h"
 
 using namespace tarvio;
@@ -75,31 +73,13 @@ int nextPassStart(const std::vector<double> &env, int passStart, int lengthMs) {
 
 }  // namespace
 
-class EngineWindowTest : public QObject {
+class EngineWindowTest : public EngineWindowFixture {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
-    QString previousDir;
-    QString outputPath;
-    std::unique_ptr<DjPlayerControl> control;
-    std::unique_ptr<Form1> form;
     std::unique_ptr<MessageRecorder> messages;
 
-    void open(const QByteArray &config = {}) {
-        if (!config.isEmpty()) {
-            QFile file(home->filePath("Config.dat"));
-            QVERIFY(file.open(QIODevice::WriteOnly));
-            file.write(config);
-        }
-        control = std::make_unique<DjPlayerControl>();
-        form = std::make_unique<Form1>(*control);
-        QVERIFY(form->Load());
-        form->show();
-        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
-    }
-
     QString addSong(const QString &name, const vt::Audio &audio) {
-        const QString path = home->filePath(name);
+        const QString path = song(name);
         if (!audio.samples.empty()) {
             const bool written = vt::writeAudio(path.toStdString(), audio, vt::FileFormat::Wav16);
             if (!written) return {};
@@ -112,19 +92,11 @@ class EngineWindowTest : public QObject {
     // A song the window takes as the selected entry without going through the play list, and
     // started as Play / Stop starts it.
     void startSong(const QString &name, const vt::Audio &audio) {
-        const QString path = home->filePath(name);
+        const QString path = song(name);
         QVERIFY(vt::writeAudio(path.toStdString(), audio, vt::FileFormat::Wav16));
         form->state.currentPath = path;
         form->StartPlay();
         QTRY_VERIFY(form->state.playing);
-    }
-
-    // Closes the window (the engine shuts down and the virtual output finishes its file).
-    vt::Audio closeAndRead() {
-        form->close();
-        form.reset();
-        control.reset();
-        return vt::readAudio(outputPath.toStdString());
     }
 
     // Marks the section while the song plays, once the position has passed each mark.
@@ -135,13 +107,6 @@ class EngineWindowTest : public QObject {
         }
         QVERIFY(form->state.loopStart > 0);
         QVERIFY(form->state.loopEnd > form->state.loopStart);
-    }
-
-    int32_t currentMs() {
-        control->setPositionUnit(kUnitMilliseconds);
-        const int32_t ms = control->position(0);
-        control->setPositionUnit(kUnitPercent);
-        return ms;
     }
 
     // Play / Stop while playing (what its release runs for the selected entry).
@@ -156,19 +121,12 @@ class EngineWindowTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(home->path());
-        outputPath = home->filePath("out.wav");
-        qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
+        setUpHome();
         messages = std::make_unique<MessageRecorder>();
     }
     void cleanup() {
-        form.reset();
-        control.reset();
+        tearDownHome();
         messages.reset();
-        QDir::setCurrent(previousDir);
-        home.reset();
     }
 
     void loopPlayRepeatsTheSectionAtOnce() {

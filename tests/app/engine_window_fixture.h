@@ -1,0 +1,75 @@
+// What every test of the window over the real engine starts from: a fresh program folder as the
+// working directory, the engine's output going to a WAV file in it, and the window opened over a
+// DjPlayerControl as the program opens it.
+#pragma once
+
+#include <QtTest>
+#include <QTemporaryDir>
+#include <memory>
+
+#include "fixtures.h"
+#include "main_window/form1.h"
+#include "player_control/dj_player_control.h"
+
+namespace tarvio::test {
+
+class EngineWindowFixture : public QObject {
+protected:
+    std::unique_ptr<QTemporaryDir> home;
+    QString outputPath;
+    std::unique_ptr<DjPlayerControl> control;
+    std::unique_ptr<Form1> form;
+
+    // From the test's init() and cleanup().
+    void setUpHome() {
+        home = std::make_unique<QTemporaryDir>();
+        previousDir_ = QDir::currentPath();
+        QDir::setCurrent(home->path());
+        outputPath = home->filePath("out.wav");
+        qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
+    }
+    void tearDownHome() {
+        form.reset();
+        control.reset();
+        QDir::setCurrent(previousDir_);
+        home.reset();
+    }
+
+    // Starts the window as the program does, with `config` as its Config.dat when given.
+    void open(const QByteArray &config = {}) {
+        if (!config.isEmpty()) {
+            QFile file(home->filePath("Config.dat"));
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(config);
+        }
+        control = std::make_unique<DjPlayerControl>();
+        form = std::make_unique<Form1>(*control);
+        QVERIFY(form->Load());
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+    }
+
+    QString song(const QString &name) const { return home->filePath(name); }
+
+    // Closes the window (the engine shuts down and the virtual output finishes its file) and
+    // reads what was played.
+    velmor::test::Audio closeAndRead() {
+        form->close();
+        form.reset();
+        control.reset();
+        return velmor::test::readAudio(outputPath.toStdString());
+    }
+
+    // Position of player 0 in milliseconds; the unit is left at percent, as the loop marks leave it.
+    int32_t currentMs() {
+        control->setPositionUnit(kUnitMilliseconds);
+        const int32_t ms = control->position(0);
+        control->setPositionUnit(kUnitPercent);
+        return ms;
+    }
+
+private:
+    QString previousDir_;
+};
+
+}  // namespace tarvio::test
