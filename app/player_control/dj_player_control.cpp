@@ -24,6 +24,25 @@ constexpr int16_t kBufferLengthMs = 500;
 
 QByteArray enginePath(const QString &path) { return QFile::encodeName(path); }
 
+// A local ".pls" file that holds neither a "[playlist]" header nor a "File" entry: empty, or not a
+// play list at all. The engine reads such a file as a list without items, so it counts as
+// unreadable here. A file that does not open is left to the engine to refuse.
+bool isForeignPlsFile(const QString &path) {
+    constexpr qint64 kLongestListLine = 65536;  // a file without line ends is read in pieces
+    if (!path.endsWith(QLatin1String("pls"), Qt::CaseInsensitive)) return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) return false;
+    while (!file.atEnd()) {
+        for (QByteArray line : file.readLine(kLongestListLine).split('\r')) {
+            line = line.trimmed();
+            if (line.compare("[playlist]", Qt::CaseInsensitive) == 0) return false;
+            const qsizetype equals = line.indexOf('=');
+            if (line.startsWith("File") && equals > 0 && equals + 1 < line.size()) return false;
+        }
+    }
+    return true;
+}
+
 // Messages of the engine become the window's message boxes when they come from the window
 // thread; from any other thread a box cannot be shown, so the engine's own default applies.
 int32_t onEngineMessage(const char *caption, const char *text, int32_t buttons) {
@@ -149,6 +168,7 @@ void DjPlayerControl::setPitch(int16_t player, int16_t semitones) {
 
 void DjPlayerControl::playListLoad(int16_t player, const QString &path, int32_t pls) {
     // The engine empties the list before it reads; a file it cannot read leaves the list as it was.
+    if (isForeignPlsFile(path)) return;
     QList<QByteArray> previous;
     const int16_t count = playListCount(player);
     for (int16_t i = 0; i < count; ++i) {
