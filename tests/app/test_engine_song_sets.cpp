@@ -7,7 +7,7 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <memory>
-#include <tuple>
+#include <utility>
 
 #include "engine_window_fixture.h"
 #include "play_list/frm_save_playlist.h"
@@ -104,14 +104,15 @@ class EngineSongSetsTest : public EngineWindowFixture {
         QVERIFY(!window->isVisible());
     }
 
-    // The PLS text the engine writes for songs of the program folder, as (file, title, seconds).
-    QByteArray plsText(const QList<std::tuple<QString, QString, int>> &entries) const {
+    // The PLS text the engine writes for songs of the program folder, as (file, seconds); songs
+    // without tags are titled by their file name.
+    QByteArray plsText(const QList<std::pair<QString, int>> &entries) const {
         QByteArray text = "[playlist]\r\n";
         int n = 0;
-        for (const auto &[file, title, seconds] : entries) {
+        for (const auto &[file, seconds] : entries) {
             const QByteArray number = QByteArray::number(++n);
             text += "File" + number + "=" + QFile::encodeName(programDir() + '/' + file) + "\r\n";
-            text += "Title" + number + "=" + title.toUtf8() + "\r\n";
+            text += "Title" + number + "=" + file.toUtf8() + "\r\n";
             text += "Length" + number + "=" + QByteArray::number(seconds) + "\r\n";
         }
         return text + "NumberOfEntries=" + QByteArray::number(n) + "\r\nVersion=2\r\n";
@@ -146,7 +147,7 @@ private slots:
         window->txtFileName->setText("Scales");
         click(window->btnSave);
         QVERIFY(!window->isVisible());
-        QCOMPARE(readText(setFile("Scales")), plsText({{"a.wav", "a.wav", 1}, {"b.wav", "b.wav", 2}}));
+        QCOMPARE(readText(setFile("Scales")), plsText({{"a.wav", 1}, {"b.wav", 2}}));
         QCOMPARE(messages->messages.size(), size_t(1));
     }
 
@@ -154,7 +155,7 @@ private slots:
         addThroughDialog("a.wav", 1.3);
         addThroughDialog("b.wav", 2.2);
         saveSet("Scales");
-        const QByteArray both = plsText({{"a.wav", "a.wav", 1}, {"b.wav", "b.wav", 2}});
+        const QByteArray both = plsText({{"a.wav", 1}, {"b.wav", 2}});
         QCOMPARE(readText(setFile("Scales")), both);
 
         form->PlayList1->setCurrentRow(0);
@@ -174,7 +175,7 @@ private slots:
         messages->answer = MessageAnswer::Yes;
         click(window->btnSave);
         QVERIFY(!window->isVisible());
-        QCOMPARE(readText(setFile("Scales")), plsText({{"b.wav", "b.wav", 2}}));
+        QCOMPARE(readText(setFile("Scales")), plsText({{"b.wav", 2}}));
     }
 
     // Save, Delete All, another song, Load: the set's entries come back in place of the list,
@@ -297,7 +298,7 @@ private slots:
         QCOMPARE(saving->txtFileName->text(), QStringLiteral("Warmup"));
         QVERIFY(saving->isVisible());
         QCOMPARE(djPlayListGetCount(0), int16_t(2));
-        QCOMPARE(readText(setFile("Warmup")), plsText({{"a.wav", "a.wav", 1}}));
+        QCOMPARE(readText(setFile("Warmup")), plsText({{"a.wav", 1}}));
         saving->close();
 
         auto loading = openSetWindow(false);
