@@ -11,7 +11,24 @@
 #include "main_window/form1.h"
 #include "player_control/dj_player_control.h"
 
+#include <dj_api.h>
+
 namespace tarvio::test {
+
+// Kinds of entry text the engine has besides those the window reads.
+constexpr int16_t kEntrySeconds = 3;  // duration in whole seconds
+
+// The texts of one kind of every entry of player 0's list, read from the engine itself.
+inline QStringList engineEntries(int16_t kind = kEntryPath) {
+    QStringList texts;
+    const int16_t count = djPlayListGetCount(0);
+    for (int16_t i = 0; i < count; ++i) {
+        int32_t result = -1;
+        const char *text = djPlayListGetItemStringOld(0, i, kind, &result);
+        texts << (result == 0 && text ? QString::fromUtf8(text) : QStringLiteral("<error>"));
+    }
+    return texts;
+}
 
 class EngineWindowFixture : public QObject {
 protected:

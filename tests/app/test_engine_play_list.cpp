@@ -24,16 +24,6 @@ namespace {
 
 constexpr int kRate = 44100;
 
-// The paths of the engine's list of player 0, in order.
-QStringList engineEntries() {
-    QStringList paths;
-    for (int16_t i = 0; i < djPlayListGetCount(0); ++i) {
-        int32_t result = 0;
-        paths << QFile::decodeName(djPlayListGetItemStringOld(0, i, 0, &result));
-    }
-    return paths;
-}
-
 // A CD image with one audio track of 2 s of silence, for a virtual drive.
 QString writeCdImage(const QString &folder) {
     writeText(folder + "/disc.bin", QByteArray(2 * 75 * 2352, '\0'));

@@ -21,26 +21,8 @@ namespace vt = velmor::test;
 
 namespace {
 
-// Entry texts of the engine's list (old form).
-constexpr int16_t kPath = 0;
-constexpr int16_t kSeconds = 3;
-constexpr int16_t kTitle = 10;
-constexpr int16_t kShortDuration = 19;
-
 // The start of a picture file: bytes that are no text at all.
 constexpr char kGarbage[] = "\x89PNG\r\n\x1a\n\0\0\0\rIHDR\xff\xfe binary";
-
-// The texts of one kind for every entry of player 0's list, read from the engine itself.
-QStringList engineEntries(int16_t kind) {
-    QStringList texts;
-    const int16_t count = djPlayListGetCount(0);
-    for (int16_t i = 0; i < count; ++i) {
-        int32_t result = -1;
-        const char *text = djPlayListGetItemStringOld(0, i, kind, &result);
-        texts << (result == 0 && text ? QString::fromUtf8(text) : QStringLiteral("<error>"));
-    }
-    return texts;
-}
 
 // Every file under `folder`, with its path relative to it.
 QStringList filesUnder(const QString &folder) {
@@ -134,7 +116,7 @@ private slots:
     void saveNeedsANameThenTheEngineWritesPls() {
         addThroughDialog("a.wav", 1.3);
         addThroughDialog("b.wav", 2.2);
-        QCOMPARE(engineEntries(kSeconds), QStringList({"1", "2"}));
+        QCOMPARE(engineEntries(kEntrySeconds), QStringList({"1", "2"}));
 
         auto window = openSetWindow(true);
         click(window->btnSave);
@@ -160,7 +142,7 @@ private slots:
 
         form->PlayList1->setCurrentRow(0);
         click(form->lblDeleteSelected);
-        QCOMPARE(engineEntries(kTitle), QStringList({"b.wav"}));
+        QCOMPARE(engineEntries(kEntryTitle), QStringList({"b.wav"}));
 
         auto window = openSetWindow(true);
         window->txtFileName->setText("Scales");
@@ -183,7 +165,7 @@ private slots:
     void aSavedSetLoadsBackInPlaceOfTheList() {
         addThroughDialog("a.wav", 1.3);
         addThroughDialog("b.wav", 2.2);
-        const QList<int16_t> kinds = {kPath, kTitle, kSeconds, kShortDuration};
+        const QList<int16_t> kinds = {kEntryPath, kEntryTitle, kEntrySeconds, kEntryDuration};
         QList<QStringList> saved;
         for (int16_t kind : kinds) saved << engineEntries(kind);
         const QStringList savedRows = rows(form->PlayList1);
@@ -243,7 +225,7 @@ private slots:
         for (const auto &c : cases) {
             writeText(setFile(c.name), c.content);
             loadSet(c.name);
-            QCOMPARE(engineEntries(kPath), c.paths);
+            QCOMPARE(engineEntries(kEntryPath), c.paths);
             // Titles and lengths are the engine's own, not the file's.
             QStringList titles, probed, shown;
             for (const QString &path : c.paths) {
@@ -252,8 +234,8 @@ private slots:
                 probed << (isA ? "1" : "2");
                 shown << QStringLiteral("%1. [%2] %3").arg(shown.size() + 1).arg(isA ? "00:01" : "00:02", QFileInfo(path).fileName());
             }
-            QCOMPARE(engineEntries(kTitle), titles);
-            QCOMPARE(engineEntries(kSeconds), probed);
+            QCOMPARE(engineEntries(kEntryTitle), titles);
+            QCOMPARE(engineEntries(kEntrySeconds), probed);
             QCOMPARE(rows(form->PlayList1), shown);
         }
         QVERIFY(messages->messages.empty());
@@ -263,7 +245,7 @@ private slots:
     // empty is a play list and empties it.
     void aSetFileThatIsNoPlayListKeepsTheList() {
         addThroughDialog("a.wav", 1.3);
-        const QStringList before = engineEntries(kPath);
+        const QStringList before = engineEntries(kEntryPath);
         const QStringList rowsBefore = rows(form->PlayList1);
         const struct {
             const char *name;
@@ -276,7 +258,7 @@ private slots:
         for (const auto &c : notLists) {
             writeText(setFile(c.name), c.content);
             loadSet(c.name);
-            QVERIFY2(engineEntries(kPath) == before, c.name);
+            QVERIFY2(engineEntries(kEntryPath) == before, c.name);
             QCOMPARE(rows(form->PlayList1), rowsBefore);
         }
         QVERIFY(messages->messages.empty());
@@ -305,7 +287,7 @@ private slots:
         selectSet(*loading, "Warmup");
         emit loading->lstSets->itemDoubleClicked(loading->lstSets->currentItem());
         QVERIFY(!loading->isVisible());
-        QCOMPARE(engineEntries(kPath), QStringList({a}));
+        QCOMPARE(engineEntries(kEntryPath), QStringList({a}));
         QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:01] a.wav"}));
         QVERIFY(messages->messages.empty());
     }
@@ -315,7 +297,7 @@ private slots:
         addThroughDialog("b.wav", 2.2);
         saveSet("Old");
         saveSet("Kept");
-        const QStringList entries = engineEntries(kPath);
+        const QStringList entries = engineEntries(kEntryPath);
 
         auto window = openSetWindow(true);
         click(window->cmdDelete);
@@ -330,7 +312,7 @@ private slots:
         QVERIFY(QFile::exists(setFile("Kept")));
         QCOMPARE(rows(window->lstSets), QStringList({"Kept"}));
         QVERIFY(window->isVisible());
-        QCOMPARE(engineEntries(kPath), entries);
+        QCOMPARE(engineEntries(kEntryPath), entries);
         QCOMPARE(messages->messages.size(), size_t(1));
     }
 
