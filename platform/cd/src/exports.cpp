@@ -1,15 +1,16 @@
 // The exported CD names: each looks the drive up, delegates, and turns failures into the
 // calling thread's error code. No exception leaves these functions.
 #include <memory>
-#include <new>
 #include <string>
 
 #include "drive_list.h"
 #include "track_source.h"
+#include "velmor/api_guard.h"
 #include "velmor/platform.h"
 #include "velmor/source.h"
 
 namespace cd = velmor::platform::cd;
+using velmor::platform::guarded;
 using velmor::platform::setError;
 
 namespace {
@@ -40,19 +41,6 @@ const cd::TocTrack *findTrack(const cd::Disc &disc, uint32_t track) {
     if (track < tracks.size()) return &tracks[track];
     setError(VP_ERROR_CDTRACK);
     return nullptr;
-}
-
-// Runs `body`, translating an escaping exception into an error code and `failed`.
-template <typename Result, typename Body>
-Result guarded(Result failed, Body body) {
-    try {
-        return body();
-    } catch (const std::bad_alloc &) {
-        setError(VP_ERROR_MEM);
-    } catch (...) {
-        setError(VP_ERROR_UNKNOWN);
-    }
-    return failed;
 }
 
 // Identification texts stay valid until the calling thread asks again.

@@ -1,9 +1,9 @@
-// Per-thread error codes and the guard that keeps exceptions from crossing the C interface.
+// Per-thread error codes, and the guard that keeps exceptions from crossing the C interface.
 #pragma once
 
 #include <cstdint>
-#include <new>
 
+#include "velmor/api_guard.h"
 #include "velmor/source.h"
 
 namespace velmor::platform {
@@ -22,19 +22,6 @@ template <class T>
 T succeed(T result) {
     setError(VP_OK);
     return result;
-}
-
-// Runs `body`; an escaping exception becomes an error code and `failure`.
-template <class T, class Body>
-T guarded(T failure, Body &&body) noexcept {
-    try {
-        return body();
-    } catch (const std::bad_alloc &) {
-        setError(VP_ERROR_MEM);
-    } catch (...) {
-        setError(VP_ERROR_UNKNOWN);
-    }
-    return failure;
 }
 
 }  // namespace velmor::platform

@@ -1,15 +1,14 @@
 // The ext library's exported name: a thin shim from the C interface to the FFmpeg Source and
 // the core's channel factory.
-#include <new>
-
 #include "ffmpeg_source.h"
+#include "velmor/api_guard.h"
 #include "velmor/source.h"
 
 using namespace velmor::platform;
 
 extern "C" VP_EXPORT VpHandle BASS_WMA_StreamCreateFile(VpBool mem, const void *file, uint64_t offset, uint64_t length,
                                                         uint32_t flags) {
-    try {
+    return guarded<VpHandle>(0, [&]() -> VpHandle {
         Input input;
         input.inMemory = mem != 0;
         input.offset = offset;
@@ -29,10 +28,5 @@ extern "C" VP_EXPORT VpHandle BASS_WMA_StreamCreateFile(VpBool mem, const void *
             return 0;
         }
         return createChannel(std::move(source), flags);  // sets the error code either way
-    } catch (const std::bad_alloc &) {
-        setError(VP_ERROR_MEM);
-    } catch (...) {
-        setError(VP_ERROR_UNKNOWN);
-    }
-    return 0;
+    });
 }

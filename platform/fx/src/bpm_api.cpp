@@ -1,13 +1,13 @@
 // Exported BPM functions: thin shims over the scan and the remembered results.
 #include <cmath>
-#include <new>
 
-#include "api_guard.h"
 #include "bpm_results.h"
 #include "bpm_scan.h"
+#include "velmor/api_guard.h"
 #include "velmor/source.h"
 
 using velmor::platform::channelSource;
+using velmor::platform::guarded;
 using velmor::platform::isDecodingChannel;
 using velmor::platform::setError;
 using namespace velmor::platform::fx;

@@ -1,16 +1,13 @@
 // Exported tempo-stream functions: thin shims that find the tempo stream, delegate, and turn
 // failures into the thread's error code.
-#include <exception>
-#include <new>
-
-#include "api_guard.h"
 #include "tempo_source.h"
+#include "velmor/api_guard.h"
 
 using velmor::platform::channelSource;
 using velmor::platform::createChannel;
 using velmor::platform::isDecodingChannel;
 using velmor::platform::setError;
-using velmor::platform::fx::guarded;
+using velmor::platform::guarded;
 using velmor::platform::fx::TempoSource;
 using velmor::platform::fx::TempoValues;
 
