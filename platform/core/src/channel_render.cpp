@@ -72,6 +72,16 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     const float stepL = (targetL - gainL_) / static_cast<float>(frames);
     const float stepR = (targetR - gainR_) / static_cast<float>(frames);
 
+    // When frame a is where the source starts again (a loop), the position restarts and the
+    // end is reported.
+    auto passSeam = [&]() {
+        const uint64_t *seam = seams_.front();
+        if (!seam || *seam != indexA_) return;
+        seams_.pop();
+        seekLocal_ = 0;
+        playedLocal_ = 0;
+        context.events->push({handle_, VP_SYNC_END, 0});
+    };
     // Loads frame a (and the seam it may start), returns false on underrun or at the end.
     auto loadA = [&]() {
         const Fetch f = fetch(a_.data());
@@ -82,14 +92,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         if (f == Fetch::Underrun) return false;
         haveA_ = true;
         indexA_ = readLocal_ - 1;
-        const uint64_t *seam = seams_.front();
-        if (seam && *seam == indexA_) {
-            // The source starts again here (loop): the position restarts and the end is reported.
-            seams_.pop();
-            seekLocal_ = 0;
-            playedLocal_ = 0;
-            context.events->push({handle_, VP_SYNC_END, 0});
-        }
+        passSeam();
         return true;
     };
     // Consumes frame a. False once the channel has ended.
@@ -105,13 +108,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
             haveB_ = false;
             haveA_ = true;
             ++indexA_;
-            const uint64_t *seam = seams_.front();
-            if (seam && *seam == indexA_) {
-                seams_.pop();
-                seekLocal_ = 0;
-                playedLocal_ = 0;
-                context.events->push({handle_, VP_SYNC_END, 0});
-            }
+            passSeam();
         }
         return true;
     };
