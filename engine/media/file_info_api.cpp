@@ -10,6 +10,7 @@
 #include "file_kind.h"
 #include "message_handler.h"
 #include "platform_api.h"
+#include "playback_api_shim.h"
 #include "player.h"
 #include "sound.h"
 #include "tag_collection.h"
@@ -153,17 +154,40 @@ const std::vector<std::string> *tagList(const CPlayer &player, int32_t kind) {
     }
 }
 
+// Runs `body(player)` under the player's lock: -1 for an unknown player, -100 when it throws.
+template <typename Body>
+int32_t playerNumber(int16_t number, Body &&body) {
+    return withLockedPlayer<int32_t>(number, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER,
+                                     [&](CPlayer &player, DeferredEvents &) { return body(player); });
+}
+
+// Runs `body(player)` under the player's lock when a sound is loaded; otherwise `result` says
+// why (-1 / -20) and the text is empty.
+template <typename Body>
+char *loadedSoundText(int16_t number, int32_t *result, Body &&body) {
+    setResult(result, DJ_OK);
+    return guarded<char *>(emptyText(), [&]() -> char * {
+        CPlayer *player = lookupPlayer(number);
+        if (!player) {
+            setResult(result, DJ_ERR_NO_PLAYER);
+            return emptyText();
+        }
+        std::lock_guard lock(player->mutex);
+        if (player->channel == 0) {
+            setResult(result, DJ_ERR_NO_SOUND);
+            return emptyText();
+        }
+        return body(*player);
+    });
+}
+
 }  // namespace
 
 extern "C" {
 
 DJ_API int32_t djGetFileType(int16_t number) {
-    return guarded<int32_t>(DJ_ERR_OTHER, [&]() -> int32_t {
-        CPlayer *player = lookupPlayer(number);
-        if (!player) return DJ_ERR_NO_PLAYER;
-        std::lock_guard lock(player->mutex);
-        if (player->channel == 0) return DJ_ERR_NO_SOUND;
-        return fileKindOf(*player);
+    return playerNumber(number, [](CPlayer &player) -> int32_t {
+        return player.channel == 0 ? DJ_ERR_NO_SOUND : fileKindOf(player);
     });
 }
 
@@ -184,36 +208,22 @@ DJ_API int32_t djAnalyzeFile(int16_t number) {
 }
 
 DJ_API int32_t djGetFileNumericInfo(int16_t number, int32_t index) {
-    return guarded<int32_t>(DJ_ERR_OTHER, [&]() -> int32_t {
-        CPlayer *player = lookupPlayer(number);
-        if (!player) return DJ_ERR_NO_PLAYER;
-        std::lock_guard lock(player->mutex);
-        if (player->channel == 0) return DJ_ERR_NO_SOUND;
-        const int32_t kind = fileKindOf(*player);
+    return playerNumber(number, [&](CPlayer &player) -> int32_t {
+        if (player.channel == 0) return DJ_ERR_NO_SOUND;
+        const int32_t kind = fileKindOf(player);
         if (kind == kKindUnknown) return DJ_ERR_FORMAT;
-        if (isMpegKind(kind)) return mpegNumber(*player, index);
-        if (kind == kKindWave) return waveNumber(*player, index);
-        return index == 0 || index == 1 ? channelInfoValue(*player, index) : DJ_ERR_RANGE;
+        if (isMpegKind(kind)) return mpegNumber(player, index);
+        if (kind == kKindWave) return waveNumber(player, index);
+        return index == 0 || index == 1 ? channelInfoValue(player, index) : DJ_ERR_RANGE;
     });
 }
 
 DJ_API char *djGetFileStringInfo(int16_t number, int32_t index, char *buffer, int32_t bufferSize, int32_t *result) {
-    setResult(result, DJ_OK);
-    return guarded<char *>(emptyText(), [&]() -> char * {
-        CPlayer *player = lookupPlayer(number);
-        if (!player) {
-            setResult(result, DJ_ERR_NO_PLAYER);
-            return emptyText();
-        }
-        std::lock_guard lock(player->mutex);
-        if (player->channel == 0) {
-            setResult(result, DJ_ERR_NO_SOUND);
-            return emptyText();
-        }
-        const int32_t kind = fileKindOf(*player);
+    return loadedSoundText(number, result, [&](CPlayer &player) -> char * {
+        const int32_t kind = fileKindOf(player);
         if (isMpegKind(kind)) {
-            const CFileInfo &info = fileInfoOf(*player);
-            if (info.analysis.frameCount == 0 && !player->isNetStream) return nullptr;
+            const CFileInfo &info = fileInfoOf(player);
+            if (info.analysis.frameCount == 0 && !player.isNetStream) return nullptr;
             std::string scratch;
             const std::string *text = mpegText(info, index, scratch);
             if (!text) {
@@ -223,8 +233,8 @@ DJ_API char *djGetFileStringInfo(int16_t number, int32_t index, char *buffer, in
             return copyText(*text, buffer, bufferSize);
         }
         if (kind == kKindWave) {
-            if (!player->waveFile || !player->waveFile->isLoaded() || index != 17) return nullptr;
-            return copyText(player->waveFile->describeFormat(), buffer, bufferSize);
+            if (!player.waveFile || !player.waveFile->isLoaded() || index != 17) return nullptr;
+            return copyText(player.waveFile->describeFormat(), buffer, bufferSize);
         }
         return emptyText();
     });
@@ -289,20 +299,9 @@ DJ_API void djAnalizeId3v1Tag(int16_t number) {
 
 DJ_API char *djGetTagString(int16_t number, int16_t kind, int16_t index, int32_t *result) {
     thread_local std::string text;
-    setResult(result, DJ_OK);
     text.clear();
-    return guarded<char *>(emptyText(), [&]() -> char * {
-        CPlayer *player = lookupPlayer(number);
-        if (!player) {
-            setResult(result, DJ_ERR_NO_PLAYER);
-            return emptyText();
-        }
-        std::lock_guard lock(player->mutex);
-        if (player->channel == 0) {
-            setResult(result, DJ_ERR_NO_SOUND);
-            return emptyText();
-        }
-        const std::vector<std::string> *list = tagList(*player, kind);
+    return loadedSoundText(number, result, [&](CPlayer &player) -> char * {
+        const std::vector<std::string> *list = tagList(player, kind);
         if (!list) {
             setResult(result, DJ_ERR_RANGE);
             return emptyText();
@@ -313,11 +312,8 @@ DJ_API char *djGetTagString(int16_t number, int16_t kind, int16_t index, int32_t
 }
 
 DJ_API int32_t djGetMp3Tag2Size(int16_t number) {
-    return guarded<int32_t>(DJ_ERR_OTHER, [&]() -> int32_t {
-        CPlayer *player = lookupPlayer(number);
-        if (!player) return DJ_ERR_NO_PLAYER;
-        std::lock_guard lock(player->mutex);
-        return static_cast<int32_t>(player->id3v2Block.size());
+    return playerNumber(number, [](CPlayer &player) -> int32_t {
+        return static_cast<int32_t>(player.id3v2Block.size());
     });
 }
 
