@@ -107,25 +107,18 @@ struct Totals {
     // where adding 0.072 s a thousand times in binary floating point would fall short by a ms.
     uint64_t samples[4][4] = {};
 
-    double seconds() const {
+    double seconds() const { return duration(1.0); }
+    double milliseconds() const { return duration(1000.0); }
+
+    // The duration in units of 1/`perSecond` s, scaled before dividing so that whole units stay whole.
+    double duration(double perSecond) const {
         double total = 0.0;
         for (int v = 0; v < 4; ++v)
             for (int r = 0; r < 4; ++r) {
                 MpegFrameHeader h;
                 h.versionCode = v;
                 h.sampleRateIndex = r;
-                if (samples[v][r]) total += static_cast<double>(samples[v][r]) / h.sampleRate();
-            }
-        return total;
-    }
-    double milliseconds() const {
-        double total = 0.0;
-        for (int v = 0; v < 4; ++v)
-            for (int r = 0; r < 4; ++r) {
-                MpegFrameHeader h;
-                h.versionCode = v;
-                h.sampleRateIndex = r;
-                if (samples[v][r]) total += static_cast<double>(samples[v][r]) * 1000.0 / h.sampleRate();
+                if (samples[v][r]) total += static_cast<double>(samples[v][r]) * perSecond / h.sampleRate();
             }
         return total;
     }
