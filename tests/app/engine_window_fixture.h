@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QtTest>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "fixtures.h"
 #include "main_window/form1.h"
 #include "player_control/dj_player_control.h"
+#include "window_driver.h"
 
 #include <dj_api.h>
 
@@ -32,23 +32,20 @@ inline QStringList engineEntries(int16_t kind = kEntryPath) {
 
 class EngineWindowFixture : public QObject {
 protected:
-    std::unique_ptr<QTemporaryDir> home;
+    std::unique_ptr<ProgramFolder> home;
     QString outputPath;
     std::unique_ptr<DjPlayerControl> control;
     std::unique_ptr<Form1> form;
 
     // From the test's init() and cleanup().
     void setUpHome() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir_ = QDir::currentPath();
-        QDir::setCurrent(home->path());
+        home = std::make_unique<ProgramFolder>();
         outputPath = home->filePath("out.wav");
         qputenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + outputPath).toUtf8());
     }
     void tearDownHome() {
         form.reset();
         control.reset();
-        QDir::setCurrent(previousDir_);
         home.reset();
     }
 
@@ -84,9 +81,6 @@ protected:
         control->setPositionUnit(kUnitPercent);
         return ms;
     }
-
-private:
-    QString previousDir_;
 };
 
 }  // namespace tarvio::test

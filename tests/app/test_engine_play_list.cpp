@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
-#include <QTemporaryDir>
 #include <cmath>
 #include <memory>
 

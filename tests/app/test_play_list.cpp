@@ -2,7 +2,6 @@
 #include <QtTest>
 #include <QLabel>
 #include <QListWidget>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "fake_player_control.h"
@@ -17,8 +16,7 @@ using namespace tarvio::test;
 class PlayListTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
-    QString previousDir;
+    std::unique_ptr<ProgramFolder> home;
     std::unique_ptr<FakePlayerControl> control;
     std::unique_ptr<Form1> form;
     std::unique_ptr<MessageRecorder> messages;
@@ -39,9 +37,7 @@ class PlayListTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(home->path());
+        home = std::make_unique<ProgramFolder>();
         control = std::make_unique<FakePlayerControl>();
         messages = std::make_unique<MessageRecorder>(MessageAnswer::No);
         chooser = std::make_unique<FileChooserStub>(&chosen);
@@ -53,8 +49,6 @@ private slots:
         control.reset();
         chooser.reset();
         messages.reset();
-        QDir::setCurrent(previousDir);
-        QFile::setPermissions(home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         home.reset();
     }
 

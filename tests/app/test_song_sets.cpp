@@ -4,7 +4,6 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "fake_player_control.h"
@@ -18,8 +17,7 @@ using namespace tarvio::test;
 class SongSetsTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
-    QString previousDir;
+    std::unique_ptr<ProgramFolder> home;
     std::unique_ptr<FakePlayerControl> control;
     std::unique_ptr<Form1> form;
     std::unique_ptr<MessageRecorder> messages;
@@ -36,9 +34,7 @@ class SongSetsTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(home->path());
+        home = std::make_unique<ProgramFolder>();
         control = std::make_unique<FakePlayerControl>();
         control->entries = {{"/music/a.mp3", "a", {}, {}, "00:01"}, {"/music/b.mp3", "b", {}, {}, "00:02"}};
         form = std::make_unique<Form1>(*control);
@@ -49,7 +45,6 @@ private slots:
         form.reset();
         control.reset();
         messages.reset();
-        QDir::setCurrent(previousDir);
         home.reset();
     }
 

@@ -5,7 +5,6 @@
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QTemporaryDir>
 #include <memory>
 
 #include "fake_player_control.h"
@@ -19,8 +18,7 @@ using namespace tarvio::test;
 class WindowTest : public QObject {
     Q_OBJECT
 
-    std::unique_ptr<QTemporaryDir> home;
-    QString previousDir;
+    std::unique_ptr<ProgramFolder> home;
     std::unique_ptr<FakePlayerControl> control;
     std::unique_ptr<Form1> form;
     std::unique_ptr<MessageRecorder> messages;
@@ -58,9 +56,7 @@ class WindowTest : public QObject {
 
 private slots:
     void init() {
-        home = std::make_unique<QTemporaryDir>();
-        previousDir = QDir::currentPath();
-        QDir::setCurrent(home->path());
+        home = std::make_unique<ProgramFolder>();
         control = std::make_unique<FakePlayerControl>();
         messages = std::make_unique<MessageRecorder>();
     }
@@ -68,8 +64,6 @@ private slots:
         form.reset();
         control.reset();
         messages.reset();
-        QDir::setCurrent(previousDir);
-        QFile::setPermissions(home->path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         home.reset();
     }
 

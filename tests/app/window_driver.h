@@ -4,12 +4,34 @@
 
 #include <QtTest>
 #include <QListWidget>
+#include <QTemporaryDir>
 
 #include "main_window/message_box.h"
 #include "main_window/picture_button.h"
 #include "play_list/audio_file_dialog.h"
 
 namespace tarvio::test {
+
+// A fresh program folder, the working directory for as long as it lives (the program keeps its
+// configuration and song sets in the folder it starts in).
+class ProgramFolder {
+public:
+    ProgramFolder() : previous_(QDir::currentPath()) { QDir::setCurrent(dir_.path()); }
+    ~ProgramFolder() {
+        QDir::setCurrent(previous_);
+        // A test may have taken the folder's rights away; it must still go.
+        QFile::setPermissions(dir_.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ProgramFolder(const ProgramFolder &) = delete;
+    ProgramFolder &operator=(const ProgramFolder &) = delete;
+
+    QString path() const { return dir_.path(); }
+    QString filePath(const QString &name) const { return dir_.filePath(name); }
+
+private:
+    QTemporaryDir dir_;
+    QString previous_;
+};
 
 // Press on the widget's centre, move the pointer by `delta` screen pixels, release there.
 inline void dragBy(QWidget *widget, QPoint delta, Qt::MouseButton button = Qt::LeftButton) {
