@@ -153,14 +153,6 @@ TEST_F(BadInput, NamesNotBuiltYetAreNotAvailable) {
         [] { return BASS_FXSetParameters(1, nullptr) == 0; },
         [] { return BASS_FXGetParameters(1, nullptr) == 0; },
         [] { return BASS_SetEAXParameters(-1, 0, -1, -1) == 0; },
-        [] { return BASS_RecordGetDeviceDescription(0) == nullptr; },
-        [] { return BASS_RecordInit(0) == 0; },
-        [] { return BASS_RecordSetDevice(0) == 0; },
-        [] { return BASS_RecordFree() == 0; },
-        [] { return BASS_RecordGetInputName(0) == nullptr; },
-        [] { return BASS_RecordGetInput(0) == ~0u; },
-        [] { return BASS_RecordSetInput(0, VP_INPUT_ON) == 0; },
-        [] { return BASS_RecordStart(44100, 2, 0, nullptr, nullptr) == 0; },
     };
     for (size_t i = 0; i < std::size(calls); ++i) {
         EXPECT_TRUE(calls[i]()) << i;

@@ -6,6 +6,8 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cctype>
+#include <cstdio>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -69,6 +71,24 @@ Audio MonitorRecorder::finish() {
         pid_ = -1;
     }
     return readAudio(wav_);
+}
+
+std::string pactl(const std::string &arguments) {
+    std::string output;
+    if (FILE *pipe = popen(("pactl " + arguments + " 2>&1").c_str(), "r")) {
+        char buffer[256];
+        while (fgets(buffer, sizeof buffer, pipe)) output += buffer;
+        pclose(pipe);
+    }
+    return output;
+}
+
+int firstPercent(const std::string &volumeText) {
+    const size_t percent = volumeText.find('%');
+    if (percent == std::string::npos) return -1;
+    size_t begin = percent;
+    while (begin > 0 && std::isdigit(static_cast<unsigned char>(volumeText[begin - 1]))) --begin;
+    return begin == percent ? -1 : std::stoi(volumeText.substr(begin, percent - begin));
 }
 
 int64_t firstSound(const Audio &audio, float threshold) {

@@ -2,6 +2,7 @@
 // null sink's monitor.
 #pragma once
 
+#include <gtest/gtest.h>
 #include <sys/types.h>
 
 #include <filesystem>
@@ -14,6 +15,15 @@ namespace velmor::test {
 // Points this process at the test run's server (before any audio library starts). Returns an
 // empty text when the server is usable, otherwise why not.
 std::string connectToTestServer();
+
+// Tests on the server: each skips (with the reason) when the server is not usable.
+class RealServer : public ::testing::Test {
+protected:
+    void SetUp() override {
+        const std::string why = connectToTestServer();
+        if (!why.empty()) GTEST_SKIP() << why;
+    }
+};
 
 // Records the null sink's monitor with parec into a WAV file while it lives.
 class MonitorRecorder {
@@ -31,6 +41,11 @@ private:
     std::filesystem::path wav_;
     pid_t pid_ = -1;
 };
+
+// What `pactl ARGUMENTS` prints, run against the test run's server (after connectToTestServer).
+std::string pactl(const std::string &arguments);
+// The first percentage in a pactl volume line ("Volume: front-left: 32768 /  50% / ..."), or -1.
+int firstPercent(const std::string &volumeText);
 
 // Frames of `audio` from the first frame above `threshold` on channel 0, or -1.
 int64_t firstSound(const Audio &audio, float threshold = 0.02f);

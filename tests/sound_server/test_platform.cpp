@@ -13,14 +13,6 @@
 namespace velmor::test {
 namespace {
 
-class RealServer : public ::testing::Test {
-protected:
-    void SetUp() override {
-        const std::string why = connectToTestServer();
-        if (!why.empty()) GTEST_SKIP() << why;
-    }
-};
-
 TEST_F(RealServer, DefaultDeviceOfTheServerIsListedAndOpens) {
     ASSERT_NE(BASS_GetDeviceDescription(0), nullptr);  // the silent device
     const char *first = BASS_GetDeviceDescription(1);

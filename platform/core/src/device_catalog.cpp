@@ -23,14 +23,22 @@ std::vector<DeviceEntry> buildCatalog() {
 
 }  // namespace
 
-std::vector<DeviceEntry> parseVirtualOutputs(const char *value) {
-    std::vector<DeviceEntry> list;
-    if (!value) return list;
+std::vector<std::string> splitDeviceList(const char *value) {
+    std::vector<std::string> items;
+    if (!value) return items;
     std::string_view rest(value);
     while (!rest.empty()) {
         const size_t cut = rest.find(';');
         const std::string_view item = trim(rest.substr(0, cut));
         rest = cut == std::string_view::npos ? std::string_view() : rest.substr(cut + 1);
+        if (!item.empty()) items.emplace_back(item);
+    }
+    return items;
+}
+
+std::vector<DeviceEntry> parseVirtualOutputs(const char *value) {
+    std::vector<DeviceEntry> list;
+    for (const std::string_view item : splitDeviceList(value)) {
         const int number = static_cast<int>(list.size()) + 1;
         if (item == "null") {
             list.push_back({BackendKind::Null, "Virtual output " + std::to_string(number) + " (null)", {}, -1});

@@ -2,6 +2,7 @@
 // VELMOR_VIRTUAL_OUTPUTS, then PortAudio's. Built once, on first use.
 #pragma once
 
+#include <string>
 #include <vector>
 
 #include "backends/backend.h"
@@ -9,6 +10,9 @@
 namespace velmor::platform {
 
 const std::vector<DeviceEntry> &deviceCatalog();
+
+// The items of a `;`-separated device list, trimmed, empty ones dropped.
+std::vector<std::string> splitDeviceList(const char *value);
 
 // Parses a VELMOR_VIRTUAL_OUTPUTS value (`wav:PATH` and `null`, separated by ';').
 std::vector<DeviceEntry> parseVirtualOutputs(const char *value);

@@ -14,6 +14,7 @@ Runtime::~Runtime() {
     if (decoder_) decoder_->stop();
     devices.clear();
     for (auto &channel : channels.removeAll()) channel->stop();
+    recordings.clear();
     shutdownPortAudio();
 }
 

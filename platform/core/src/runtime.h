@@ -8,6 +8,7 @@
 
 #include "channel_registry.h"
 #include "device_table.h"
+#include "recording/recording_devices.h"
 #include "sync_event.h"
 #include "worker.h"
 
@@ -22,6 +23,7 @@ public:
 
     DeviceTable devices;
     ChannelRegistry channels;
+    RecordingDevices recordings;
 
     // Starts the decoder and notification threads if they are not running yet.
     void ensureThreads();

@@ -72,6 +72,10 @@ struct PortAudioDevice {
     std::string name;
 };
 std::vector<PortAudioDevice> portAudioOutputs();
+// PortAudio capture devices (one channel or more), default device first.
+std::vector<PortAudioDevice> portAudioInputs();
+// Initialises PortAudio quietly on first use; false when it cannot be used.
+bool portAudioReady();
 // Ends PortAudio once every stream is closed (library unload).
 void shutdownPortAudio();
 

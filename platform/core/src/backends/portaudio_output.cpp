@@ -53,6 +53,8 @@ std::mutex sessionMutex;  // guards the two flags
 bool sessionTried = false;
 bool sessionOk = false;
 
+}  // namespace
+
 bool portAudioReady() {
     std::lock_guard lock(sessionMutex);
     if (!sessionTried) {
@@ -63,6 +65,8 @@ bool portAudioReady() {
     }
     return sessionOk;
 }
+
+namespace {
 
 struct PortAudioStream final : BackendStream {
     PaStream *stream = nullptr;
@@ -141,20 +145,30 @@ OutputTiming timingPa(BackendStream *stream) {
 
 }  // namespace
 
-std::vector<PortAudioDevice> portAudioOutputs() {
+namespace {
+
+// Devices with at least `channels` output (or input) channels, the default one first.
+std::vector<PortAudioDevice> listDevices(bool capture, int channels) {
     std::vector<PortAudioDevice> list;
     if (!portAudioReady()) return list;
-    const PaDeviceIndex def = Pa_GetDefaultOutputDevice();
+    const PaDeviceIndex def = capture ? Pa_GetDefaultInputDevice() : Pa_GetDefaultOutputDevice();
     const int count = Pa_GetDeviceCount();
-    auto add = [&list](int index) {
+    auto add = [&](int index) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(index);
-        if (info && info->maxOutputChannels >= 2) list.push_back({index, info->name ? info->name : ""});
+        if (info && (capture ? info->maxInputChannels : info->maxOutputChannels) >= channels)
+            list.push_back({index, info->name ? info->name : ""});
     };
     if (def != paNoDevice) add(def);
     for (int i = 0; i < count; ++i)
         if (i != def) add(i);
     return list;
 }
+
+}  // namespace
+
+std::vector<PortAudioDevice> portAudioOutputs() { return listDevices(false, 2); }
+
+std::vector<PortAudioDevice> portAudioInputs() { return listDevices(true, 1); }
 
 void shutdownPortAudio() {
     std::lock_guard lock(sessionMutex);

@@ -5,6 +5,7 @@
 #include "config.h"
 #include "device.h"
 #include "exports/lookup.h"
+#include "exports/record_calls.h"
 
 #if VP_HAVE_DECODERS
 #include "decoders/decoders.h"
@@ -142,6 +143,10 @@ VP_EXPORT const char *BASS_StreamGetTags(VpHandle handle, uint32_t tags) {
 VP_EXPORT VpBool BASS_ChannelGetInfo(VpHandle handle, VpChannelInfo *info) {
     return guarded<VpBool>(0, [&] {
         if (!info) return fail<VpBool>(VP_ERROR_ILLPARAM, 0);
+        if (auto recording = recordingInfo(handle)) {
+            *info = *recording;
+            return succeed<VpBool>(1);
+        }
         auto channel = lookupChannel(handle);
         if (!channel) return VpBool{0};
         *info = {channel->rate(), channel->channels(), channel->flags(), channel->type()};
@@ -172,7 +177,10 @@ VP_EXPORT VpBool BASS_ChannelPlay(VpHandle handle, VpBool restart) {
 }
 
 VP_EXPORT VpBool BASS_ChannelStop(VpHandle handle) {
-    return channelCall(handle, [&](Channel &channel) { return channel.stop(); });
+    return guarded<VpBool>(0, [&] {
+        if (auto stopped = recordingStop(handle)) return *stopped;
+        return channelCall(handle, [](Channel &channel) { return channel.stop(); });
+    });
 }
 
 VP_EXPORT VpBool BASS_ChannelPause(VpHandle handle) {
@@ -181,6 +189,7 @@ VP_EXPORT VpBool BASS_ChannelPause(VpHandle handle) {
 
 VP_EXPORT uint32_t BASS_ChannelIsActive(VpHandle handle) {
     return guarded<uint32_t>(0, [&] {
+        if (auto activity = recordingActivity(handle)) return *activity;
         auto channel = lookupChannel(handle);
         return channel ? succeed(channel->activity()) : 0u;
     });

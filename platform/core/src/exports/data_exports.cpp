@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports/lookup.h"
+#include "exports/record_calls.h"
 #include "spectrum.h"
 
 using namespace velmor::platform;
@@ -83,6 +84,7 @@ extern "C" {
 
 VP_EXPORT uint32_t BASS_ChannelGetLevel(VpHandle handle) {
     return guarded<uint32_t>(kAllOnes32, [&] {
+        if (auto level = recordingLevel(handle)) return *level;
         auto channel = lookupChannel(handle);
         if (!channel) return kAllOnes32;
         if (!channel->decoding() && !channel->playing()) return succeed(0u);

@@ -15,15 +15,4 @@ VP_EXPORT VpBool BASS_FXSetParameters(VpHandle, const void *) { return fail<VpBo
 VP_EXPORT VpBool BASS_FXGetParameters(VpHandle, void *) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
 VP_EXPORT VpBool BASS_SetEAXParameters(int32_t, float, float, float) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
 
-VP_EXPORT const char *BASS_RecordGetDeviceDescription(uint32_t) { return fail<const char *>(VP_ERROR_NOTAVAIL, nullptr); }
-VP_EXPORT VpBool BASS_RecordInit(int32_t) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
-VP_EXPORT VpBool BASS_RecordSetDevice(uint32_t) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
-VP_EXPORT VpBool BASS_RecordFree(void) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
-VP_EXPORT const char *BASS_RecordGetInputName(int32_t) { return fail<const char *>(VP_ERROR_NOTAVAIL, nullptr); }
-VP_EXPORT uint32_t BASS_RecordGetInput(int32_t) { return fail<uint32_t>(VP_ERROR_NOTAVAIL, ~0u); }
-VP_EXPORT VpBool BASS_RecordSetInput(int32_t, uint32_t) { return fail<VpBool>(VP_ERROR_NOTAVAIL, 0); }
-VP_EXPORT VpHandle BASS_RecordStart(uint32_t, uint32_t, uint32_t, VpRecordProc *, void *) {
-    return fail<VpHandle>(VP_ERROR_NOTAVAIL, 0);
-}
-
 }  // extern "C"

@@ -1,0 +1,44 @@
+#include "recording/capture_catalog.h"
+
+#include <cstdlib>
+
+#include "backends/backend.h"
+#include "device_catalog.h"
+
+namespace velmor::platform {
+
+namespace {
+
+std::vector<CaptureEntry> buildCatalog() {
+    std::vector<CaptureEntry> list = parseVirtualInputs(std::getenv("VELMOR_VIRTUAL_INPUTS"));
+    for (const auto &pa : portAudioInputs())
+        list.push_back({CaptureKind::PortAudio, pa.name, {}, pa.index, mixerNameOf(pa.name)});
+    return list;
+}
+
+}  // namespace
+
+std::vector<CaptureEntry> parseVirtualInputs(const char *value) {
+    std::vector<CaptureEntry> list;
+    for (auto &path : splitDeviceList(value)) {
+        const std::string number = std::to_string(list.size() + 1);
+        list.push_back({CaptureKind::Virtual, "Virtual input " + number + " (" + path + ")", path, -1, {}});
+    }
+    return list;
+}
+
+std::string mixerNameOf(const std::string &deviceName) {
+    const size_t hw = deviceName.rfind("(hw:");
+    if (hw != std::string::npos) {
+        const size_t comma = deviceName.find(',', hw);
+        if (comma != std::string::npos) return deviceName.substr(hw + 1, comma - hw - 1);
+    }
+    return deviceName;
+}
+
+const std::vector<CaptureEntry> &captureCatalog() {
+    static const std::vector<CaptureEntry> catalog = buildCatalog();
+    return catalog;
+}
+
+}  // namespace velmor::platform
