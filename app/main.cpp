@@ -10,10 +10,9 @@ int main(int argc, char *argv[]) {
     tarvio::DjPlayerControl control;
     tarvio::Form1 window(control);
     if (!window.Load()) return 1;
-    const QStringList songs = QApplication::arguments().mid(1);
-    for (const QString &song : songs)
-        control.playListAdd(0, QFileInfo(song).absoluteFilePath(), control.playListCount(0));
-    if (!songs.isEmpty()) window.PlayListAddItem();
+    QStringList songs;
+    for (const QString &song : QApplication::arguments().mid(1)) songs << QFileInfo(song).absoluteFilePath();
+    window.addFiles(songs);
     window.show();
     return QApplication::exec();
 }

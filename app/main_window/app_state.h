@@ -23,6 +23,7 @@ struct AppState {
     bool continuousPlay = true;
     bool delayOn = false;
     float delayMs = 5000;
+    bool waitHeld = false;     // Pause holds the wait before a repeat or the next song
     bool spectrumHidden = false;
     bool sliderDragging = false;
     bool positionDragged = false;

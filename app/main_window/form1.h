@@ -129,6 +129,11 @@ private:
     void delayTick();
     void afterSoundFinished();
     void playLoopSection();
+    bool waiting() const;
+    void endWait();
+    void holdOrResumeWait();
+    void endPractice();
+    void endHalfMadeMark();
     void applyDelayInterval();
 
     // Play list.
@@ -136,6 +141,8 @@ private:
     void recordPressed();
     void recordReleased();
     int selectedIndex() const;
+    // Selects the entry after the selected one (the first when none is); false at the last.
+    bool selectNextEntry();
     void removeRow(int row);
     void deleteAllReleased();
 

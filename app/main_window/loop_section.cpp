@@ -48,6 +48,7 @@ void Form1::loopPlayPressed() {
 
 void Form1::loopPlayReleased() {
     if (state.loopStart == 0) return;
+    endWait();  // the section starts now, not again when a pending wait runs out
     control_.loadForMixing(0, state.currentPath);
     control_.setVolume(0, static_cast<int32_t>(std::nearbyint(state.volume)));
     btnLoopPlay->setLook(kLoopReady);
@@ -71,7 +72,14 @@ void Form1::clearReleased() {
     btnLoopPlay->setEnabled(false);
     control_.loopCleared(0, 1);
     cmdClear->setLook(kClearIdle);
+    if (state.loopActive && waiting()) {
+        // The section the pause waits to repeat is gone: loop play ends with it.
+        endWait();
+        state.loopActive = false;
+    }
 }
+
+void Form1::endHalfMadeMark() { cmdPunchInOut->setText(kLoopStartCaption); }
 
 void Form1::SetContinuousPlay() {
     state.continuousPlay = !state.continuousPlay;
@@ -122,12 +130,49 @@ void Form1::afterSoundFinished() {
             playLoopSection();
         return;
     }
-    if (selectedIndex() + 1 >= PlayList1->count()) return;
-    PlayList1->setCurrentRow(selectedIndex() + 1);
+    if (!selectNextEntry()) return;
     if (state.delayOn)
         tmrDelay.start();
     else
         StartPlay();
+}
+
+bool Form1::waiting() const { return tmrDelay.isActive() || state.waitHeld; }
+
+// Ends the pause before a repeat or the next song without starting anything; a pause held by
+// Pause releases Pause with it.
+void Form1::endWait() {
+    tmrDelay.stop();
+    if (!state.waitHeld) return;
+    state.waitHeld = false;
+    state.paused = false;
+    btnPause->setLook(kPauseIdle);
+}
+
+// Pause in the pause: holds it; Pause again starts what it waited for.
+void Form1::holdOrResumeWait() {
+    if (state.waitHeld) {
+        endWait();
+        delayTick();
+        return;
+    }
+    tmrDelay.stop();
+    state.waitHeld = true;
+    state.paused = true;
+    btnPause->setLook(kPauseEngaged);
+}
+
+// Play / Stop in the pause: nothing more follows, and a loop practice leaves the player stopped
+// at the section's start.
+void Form1::endPractice() {
+    const bool looping = state.loopActive;
+    endWait();
+    state.loopActive = false;
+    btnPlay->setLook(kPlayIdle);
+    if (!looping || state.loopStart == 0) return;
+    control_.setPositionUnit(kUnitMilliseconds);
+    control_.seek(0, state.loopStart);
+    control_.setPositionUnit(kUnitPercent);
 }
 
 void Form1::delayTick() {

@@ -10,6 +10,11 @@ QString tagLine(const QString &title, const QString &album, const QString &artis
     return line;
 }
 
+QString withNotPlayed(const QString &line, const QStringList &files) {
+    const QString note = QStringLiteral("Could not play - ") + files.join(QStringLiteral(", "));
+    return line.isEmpty() ? QStringLiteral("  ") + note : line + QStringLiteral("       ") + note;
+}
+
 QString bpmLabel(float bpm) {
     if (bpm == 0.0f) return QStringLiteral("BPM: Not available");
     // The engine reports hundredths at most; drop trailing zeros and a bare point.

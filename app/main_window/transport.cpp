@@ -1,4 +1,5 @@
 // Play / Stop, Pause, the control's playback events, the tag line and the position bar.
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <cmath>
@@ -19,22 +20,33 @@ void Form1::StartPlay() {
         btnPause->setLook(kPauseIdle);
         return;
     }
-    if (control_.loadForMixing(0, state.currentPath) < 0) {
+    // With continuous play on, entries that cannot be loaded are passed over, each tried once.
+    QStringList notPlayed;
+    while (control_.loadForMixing(0, state.currentPath) < 0) {
         btnPlay->setLook(kPlayIdle);  // back from the pressed look
-        return;
+        notPlayed << QFileInfo(state.currentPath).fileName();
+        lblID3->setText(withNotPlayed(QString(), notPlayed));
+        if (!state.continuousPlay || !selectNextEntry()) return;
     }
+    endWait();  // a start in the pause before a repeat or the next song takes its place
+    state.loopActive = false;  // the whole song plays, not the loop section
     if (state.currentPath != state.lastStartedPath) CheckForParams();
     state.lastStartedPath = state.currentPath;
     control_.setVolume(0, static_cast<int32_t>(std::nearbyint(state.volume)));
     control_.play(0);
     btnPlay->setLook(kPlayPlaying);
     rebuildTagLine();
+    if (!notPlayed.isEmpty()) lblID3->setText(withNotPlayed(lblID3->text(), notPlayed));
     state.playingIndex = static_cast<int16_t>(selectedIndex());
 }
 
 void Form1::playPressed() { btnPlay->setLook(state.playing ? kPlayPressedPlaying : kPlayPressedStopped); }
 
 void Form1::playReleased() {
+    if (waiting()) {
+        endPractice();
+        return;
+    }
     if (PlayList1->count() == 0) {
         btnPlay->setLook(state.playing ? kPlayPlaying : kPlayIdle);
         return;
@@ -44,10 +56,14 @@ void Form1::playReleased() {
 }
 
 void Form1::pausePressed() {
-    if (state.playing) btnPause->setLook(kPausePressed);
+    if (state.playing || waiting()) btnPause->setLook(kPausePressed);
 }
 
 void Form1::pauseReleased() {
+    if (waiting()) {
+        holdOrResumeWait();
+        return;
+    }
     if (!state.playing) return;
     if (state.paused) {
         control_.resume(0);

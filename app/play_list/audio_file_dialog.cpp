@@ -5,8 +5,8 @@
 namespace tarvio {
 namespace {
 
-QStringList showFileDialog(QWidget *parent, const QStringList &filters) {
-    QFileDialog dialog(parent, QStringLiteral("Load Audio File"));
+QStringList showFileDialog(QWidget *parent, const QStringList &filters, const QString &folder) {
+    QFileDialog dialog(parent, QStringLiteral("Load Audio File"), folder);
     dialog.setFileMode(QFileDialog::ExistingFiles);
     dialog.setOption(QFileDialog::HideNameFilterDetails);
     dialog.setNameFilters(filters);
@@ -21,6 +21,8 @@ AudioFileChooser &chooser() {
 }
 
 }  // namespace
+
+bool isCdTrackPath(const QString &path) { return path.right(3).toUpper() == QLatin1String("CDA"); }
 
 QStringList audioFileFilters() {
     const QString supported = QStringLiteral(
@@ -49,9 +51,9 @@ QStringList audioFileFilters() {
     };
 }
 
-QStringList chooseAudioFiles(QWidget *parent) {
+QStringList chooseAudioFiles(QWidget *parent, const QString &folder) {
     const AudioFileChooser &current = chooser();
-    return current ? current(parent, audioFileFilters()) : showFileDialog(parent, audioFileFilters());
+    return current ? current(parent, audioFileFilters(), folder) : showFileDialog(parent, audioFileFilters(), folder);
 }
 
 AudioFileChooser setAudioFileChooser(AudioFileChooser replacement) {

@@ -9,13 +9,17 @@ class QWidget;
 
 namespace tarvio {
 
+// A CD track's path ("d:\Track05.cda"): it names no file on disk.
+bool isCdTrackPath(const QString &path);
+
 // The dialog's filters in order; the first is preselected.
 QStringList audioFileFilters();
 
-using AudioFileChooser = std::function<QStringList(QWidget *parent, const QStringList &filters)>;
+// `folder` is where the dialog opens.
+using AudioFileChooser = std::function<QStringList(QWidget *parent, const QStringList &filters, const QString &folder)>;
 
 // The chosen files (empty when cancelled).
-QStringList chooseAudioFiles(QWidget *parent);
+QStringList chooseAudioFiles(QWidget *parent, const QString &folder);
 // Replaces the chooser; an empty one restores the file dialog. Returns the previous one.
 AudioFileChooser setAudioFileChooser(AudioFileChooser chooser);
 

@@ -1,6 +1,7 @@
 // Adding files to the play list (the dialog and files dropped on the window) and removing entries.
 #include <QDragEnterEvent>
 #include <QDropEvent>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QMimeData>
@@ -9,23 +10,32 @@
 #include "../main_window/button_looks.h"
 #include "../main_window/form1.h"
 #include "../main_window/message_box.h"
+#include "../main_window/own_settings.h"
 #include "audio_file_dialog.h"
 #include "frm_save_playlist.h"
 
 namespace tarvio {
 
-void Form1::LoadAudioFile() { addFiles(chooseAudioFiles(this)); }
+namespace {
+const QString kLastFolderKey = QStringLiteral("Dialog/LastFolder");
+}  // namespace
+
+void Form1::LoadAudioFile() {
+    // The dialog opens where the last file added came from; at first, in the program folder.
+    QString folder = readOwnSetting(state.programDir, kLastFolderKey);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir()) folder = state.programDir;
+    addFiles(chooseAudioFiles(this, folder));
+}
 
 void Form1::addFiles(const QStringList &paths) {
     const int selected = selectedIndex();
-    bool added = false;
+    QString lastAdded;
     for (const QString &path : paths) {
-        const int16_t count = control_.playListCount(0);
-        // Always past the last entry: the file is appended.
-        const int16_t position = count <= 0 ? int16_t(0) : (PlayList1->count() > 0 ? static_cast<int16_t>(PlayList1->count() + 1) : count);
-        if (control_.playListAdd(0, path, position) >= 0) added = true;
+        // Appended after the last entry, so several files keep the order they were chosen in.
+        if (control_.playListAdd(0, path, control_.playListCount(0)) >= 0) lastAdded = path;
     }
-    if (!added) return;
+    if (lastAdded.isEmpty()) return;
+    if (!isCdTrackPath(lastAdded)) writeOwnSetting(state.programDir, kLastFolderKey, QFileInfo(lastAdded).absolutePath());
     PlayListAddItem();
     if (selected >= 0) PlayList1->setCurrentRow(selected);
 }

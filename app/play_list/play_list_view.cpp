@@ -5,11 +5,18 @@
 #include "../main_window/button_looks.h"
 #include "../main_window/form1.h"
 #include "../main_window/knob_math.h"
+#include "audio_file_dialog.h"
 #include "song_settings.h"
 
 namespace tarvio {
 
 int Form1::selectedIndex() const { return PlayList1->currentRow(); }
+
+bool Form1::selectNextEntry() {
+    if (selectedIndex() + 1 >= PlayList1->count()) return false;
+    PlayList1->setCurrentRow(selectedIndex() + 1);
+    return true;
+}
 
 void Form1::PlayListAddItem() {
     const int16_t count = control_.playListCount(0);
@@ -26,8 +33,11 @@ void Form1::PlayListAddItem() {
 void Form1::selectionChanged(int row) {
     if (row < 0) return;
     const auto index = static_cast<int16_t>(row);
-    state.currentPath = control_.playListItemText(0, index, kEntryPath);
-    const bool cdTrack = state.currentPath.right(3).toUpper() == QLatin1String("CDA");
+    const QString path = control_.playListItemText(0, index, kEntryPath);
+    // A mark begun in one song is no mark in another.
+    if (path != state.currentPath) endHalfMadeMark();
+    state.currentPath = path;
+    const bool cdTrack = isCdTrackPath(state.currentPath);
     btnRecord->setEnabled(!cdTrack);
     btnRecord->setLook(cdTrack ? kRecordPressed : kRecordIdle);
     state.tagTitle = control_.playListItemText(0, index, kEntryTitle);

@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
+#include <QStringDecoder>
 #include <QThread>
 #include <cstdio>
 #include <mutex>
@@ -23,6 +24,14 @@ QObject *instanceRelay = nullptr;             // guarded by instanceMutex
 constexpr int16_t kBufferLengthMs = 500;
 
 QByteArray enginePath(const QString &path) { return QFile::encodeName(path); }
+
+// Tag texts come as the file holds them: ID3v1 texts are Latin-1 unless they are valid UTF-8
+// (as comments of newer formats and file names standing in for a title are).
+QString tagText(const char *text) {
+    QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+    const QString decoded = utf8(QByteArrayView(text));
+    return utf8.hasError() ? QString::fromLatin1(text) : decoded;
+}
 
 // A local ".pls" file that holds neither a "[playlist]" header nor a "File" entry: empty, or not a
 // play list at all. The engine reads such a file as a list without items, so it counts as
@@ -193,7 +202,7 @@ QString DjPlayerControl::playListItemText(int16_t player, int16_t index, int32_t
     int32_t result = 0;
     const char *text = djPlayListGetItemStringOld(player, index, static_cast<int16_t>(kind), &result);
     if (result != 0 || !text) return QString();
-    return kind == kEntryPath ? QFile::decodeName(text) : QString::fromLocal8Bit(text);
+    return kind == kEntryPath ? QFile::decodeName(text) : tagText(text);
 }
 
 int32_t DjPlayerControl::playListAdd(int16_t player, const QString &path, int16_t position) {

@@ -4,6 +4,7 @@
 #include <QtTest>
 #include <QLabel>
 #include <QListWidget>
+#include <QFileDialog>
 #include <QMimeData>
 #include <cmath>
 #include <memory>
@@ -28,6 +29,13 @@ QString writeCdImage(const QString &folder) {
     writeText(folder + "/disc.bin", QByteArray(2 * 75 * 2352, '\0'));
     writeText(folder + "/disc.cue", "FILE \"disc.bin\" BINARY\n  TRACK 01 AUDIO\n    INDEX 01 00:00:00\n");
     return folder + "/disc.cue";
+}
+
+// An ID3v1 tag of 128 bytes, its texts as the bytes given.
+QByteArray id3v1Tag(const QByteArray &title, const QByteArray &artist, const QByteArray &album) {
+    auto field = [](const QByteArray &text, int size) { return text.left(size).leftJustified(size, '\0'); };
+    return "TAG" + field(title, 30) + field(artist, 30) + field(album, 30) + field("2026", 4) + field({}, 30) +
+           QByteArray(1, '\xff');
 }
 
 // The part of the left channel that sounds, without the first and last `trimSeconds`.
@@ -131,6 +139,113 @@ private slots:
         QCOMPARE(messages->messages.size(), size_t(2));
         QCOMPARE(djPlayListGetCount(0), int16_t(0));
         QCOMPARE(form->PlayList1->count(), 0);
+    }
+
+    // Several files chosen at once go to the end of a list that has entries, in their order.
+    void severalFilesKeepTheirOrder() {
+        open();
+        const QString a = writeSong("a.wav", 440, 0.3);
+        QStringList shorts;
+        for (int i = 1; i <= 4; ++i) shorts << writeSong(QStringLiteral("short%1.wav").arg(i), 440, 0.3);
+        addThroughDialog({a});
+        addThroughDialog(shorts);
+        QCOMPARE(engineEntries(), QStringList({a}) + shorts);
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:00] a.wav", "2. [00:00] short1.wav", "3. [00:00] short2.wav",
+                                                     "4. [00:00] short3.wav", "5. [00:00] short4.wav"}));
+    }
+
+    // ID3v1 texts are Latin-1 unless they are valid UTF-8: rows and the tag line show them so.
+    void id3v1TextsShowTheirAccents() {
+        open();
+        QVERIFY(vt::writeAudio(song("latin.mp3").toStdString(), vt::sine(440, 1.0, kRate, 2, 0.5), vt::FileFormat::Mp3));
+        QFile::copy(song("latin.mp3"), song("utf8.mp3"));
+        QFile latin(song("latin.mp3")), utf8(song("utf8.mp3"));
+        QVERIFY(latin.open(QIODevice::Append) && utf8.open(QIODevice::Append));
+        latin.write(id3v1Tag("Caf\xe9", "Ma\xef" "a", "No\xeb" "l"));
+        utf8.write(id3v1Tag("Caf\xc3\xa9", "Ma\xc3\xaf" "a", "No\xc3\xab" "l"));
+        latin.close();
+        utf8.close();
+        addThroughDialog({song("latin.mp3"), song("utf8.mp3")});
+        const QString cafe = QStringLiteral("Caf\u00e9");
+        QCOMPARE(rows(form->PlayList1), QStringList({"1. [00:01] " + cafe, "2. [00:01] " + cafe}));
+        const QString line = "  Title - " + cafe + QStringLiteral("       Album - No\u00ebl       Artist - Ma\u00efa");
+        for (int row : {0, 1}) {
+            clickRow(form->PlayList1, row);
+            QCOMPARE(form->lblID3->text(), line);
+        }
+    }
+
+    // Entries that cannot be loaded are passed over and named in the tag line; the list goes on.
+    void continuousPlaySkipsWhatCannotBeLoaded() {
+        open();
+        const QString missing = song("missing.mp3"), gone = song("gone.wav");
+        addThroughDialog({missing, writeSong("low.wav", 330, 0.5), gone, writeSong("high.wav", 880, 0.5)});
+        QCOMPARE(form->PlayList1->count(), 4);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QCOMPARE(form->PlayList1->currentRow(), 1);
+        QCOMPARE(form->lblID3->text(), QStringLiteral("  Title - low.wav       Could not play - missing.mp3"));
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayList1->currentRow(), 3, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
+        QCOMPARE(form->lblID3->text(), QStringLiteral("  Title - high.wav       Could not play - gone.wav"));
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 5000);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<float> left = vt::channel(out, 0);
+        const int64_t start = vt::firstAbove(left, 0.05f), end = vt::lastAbove(left, 0.05f);
+        QVERIFY(start >= 0 && end > start + kRate / 2);
+        const double low = vt::frequency(std::vector<float>(left.begin() + start + 2205, left.begin() + start + 11025), kRate);
+        const double high = vt::frequency(std::vector<float>(left.begin() + end - 11025, left.begin() + end - 2205), kRate);
+        QVERIFY2(std::fabs(low - 330) < 5 && std::fabs(high - 880) < 5, qPrintable(QStringLiteral("%1 %2").arg(low).arg(high)));
+    }
+
+    // A list of which nothing loads is tried once through and stops, naming every file.
+    void aListOfWhichNothingLoadsStops() {
+        open();
+        addThroughDialog({song("x.mp3"), song("y.mp3"), song("z.mp3")});
+        click(form->btnPlay);
+        QCOMPARE(form->PlayList1->currentRow(), 2);
+        QCOMPARE(form->lblID3->text(), QStringLiteral("  Could not play - x.mp3, y.mp3, z.mp3"));
+        QCOMPARE(form->btnPlay->look(), int(kPlayIdle));
+        QTest::qWait(200);
+        QVERIFY(!form->state.playing);
+    }
+
+    // The dialog opens in the program folder, then where the last file added came from, also
+    // after a restart; the folder is kept beside Config.dat, whose four lines stay as they are.
+    void theDialogOpensWhereTheLastFileCameFrom() {
+        chooser.reset();  // the real dialog
+        QVERIFY(QDir(home->path()).mkdir("songs"));
+        const QString inSongs = home->filePath("songs/a.wav");
+        QVERIFY(vt::writeAudio(inSongs.toStdString(), vt::sine(440, 0.5, kRate, 2, 0.5), vt::FileFormat::Wav16));
+        QString openedIn;
+        auto answerWith = [&openedIn](const QString &file) {
+            QTimer::singleShot(0, [&openedIn, file] {
+                auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+                QVERIFY(dialog);
+                openedIn = dialog->directory().absolutePath();
+                if (file.isEmpty()) return dialog->reject();
+                dialog->selectFile(file);
+                static_cast<QDialog *>(dialog)->accept();  // checks the name as the Open button does
+            });
+        };
+        open();
+        answerWith(inSongs);
+        click(form->btnLoadFile);
+        QCOMPARE(openedIn, home->path());
+        QCOMPARE(engineEntries(), QStringList({inSongs}));
+        answerWith({});
+        click(form->btnLoadFile);
+        QCOMPARE(openedIn, home->filePath("songs"));
+
+        form->close();
+        form.reset();
+        control.reset();
+        QCOMPARE(readText(home->filePath("Config.dat")), QByteArray("0\r\n50\r\n0\r\n5000\r\n"));
+        open();
+        answerWith({});
+        click(form->btnLoadFile);
+        QCOMPARE(openedIn, home->filePath("songs"));
     }
 
     void aFullListRefusesTheFile() {

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <memory>
 
+#include "main_window/button_looks.h"
 #include "signal.h"
 
 #include <dj_api.h>
@@ -118,6 +119,29 @@ class EngineWindowTest : public EngineWindowFixture {
         QTRY_VERIFY(!form->state.playing);
     }
 
+    // The first entry played through the window, a section marked in it, the song stopped, and
+    // the section played with Loop Play until its first end.
+    void loopPlayUntilThePause(const vt::Audio &audio, int32_t startMs, int32_t endMs) {
+        addSong("song.wav", audio);
+        clickRow(form->PlayList1, 0);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        markAt(startMs, endMs);
+        click(form->btnPlay);
+        QTRY_VERIFY(!form->state.playing);
+        QTest::qWait(300);  // silence before the section
+        click(form->btnLoopPlay);
+        QVERIFY(form->state.loopActive);
+        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        QVERIFY(!form->state.playing);
+    }
+
+    // Start of the section's first pass in the played sound: past the song's first playing
+    // (at least `markedMs` long), after a pause.
+    static int sectionOnset(const std::vector<double> &env, int32_t markedMs) {
+        return onsetAfterSilence(env, onsetAfterSilence(env, 0, 0) + markedMs - 100, 200);
+    }
+
 private slots:
     void init() {
         setUpHome();
@@ -190,6 +214,112 @@ private slots:
         const int wait = second - first - lengthMs;
         qInfo("loop repeat with a 1000 ms delay started %d ms after the section end", wait);
         QVERIFY(wait > 850 && wait < 1300);
+    }
+
+    // Play / Stop in the pause before a repeat ends the practice: no repeat, no jump back
+    // later, the player stopped at the section's start.
+    void playStopInThePauseEndsThePractice() {
+        open("0\r\n50\r\n1\r\n2000\r\n");
+        loopPlayUntilThePause(risingTone(1.5), 300, 600);
+        const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
+        click(form->btnPlay);
+        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->state.loopActive);
+        QCOMPARE(form->btnPlay->look(), int(kPlayIdle));
+        QTest::qWait(2500);  // past the delay: nothing starts
+        QVERIFY(!form->state.playing);
+        const int32_t at = currentMs();
+        QVERIFY2(std::abs(at - form->state.loopStart) < 30,
+                 qPrintable(QStringLiteral("stopped at %1, section from %2").arg(at).arg(form->state.loopStart)));
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<double> env = envelope(out);
+        const int first = sectionOnset(env, 600);
+        QVERIFY2(first >= 0, "the section never played");
+        QCOMPARE(onsetAfterSilence(env, first + lengthMs / 2, 100), -1);  // nothing after it
+    }
+
+    // Pause in the pause before a repeat holds it; Pause again starts the repeat.
+    void pauseInThePauseHoldsTheRepeat() {
+        open("0\r\n50\r\n1\r\n1000\r\n");
+        loopPlayUntilThePause(risingTone(1.5), 300, 600);
+        const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
+        click(form->btnPause);
+        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(form->state.paused);
+        QCOMPARE(form->btnPause->look(), int(kPauseEngaged));
+        QTest::qWait(1800);  // well past the delay
+        QVERIFY(!form->state.playing);
+        click(form->btnPause);
+        QVERIFY(!form->state.paused);
+        QCOMPARE(form->btnPause->look(), int(kPauseIdle));
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
+        QVERIFY(form->state.loopActive);
+        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);  // the pause after the repeat
+        click(form->btnPlay);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<double> env = envelope(out);
+        const int first = sectionOnset(env, 600);
+        QVERIFY(first >= 0);
+        const int second = onsetAfterSilence(env, first + lengthMs / 2, 500);
+        QVERIFY2(second >= 0, "no repeat after Resume");
+        const int wait = second - first - lengthMs;
+        qInfo("repeat held by Pause started %d ms after the section end (delay 1000 ms)", wait);
+        QVERIFY(wait > 1600);
+    }
+
+    // Clear in the pause before a repeat ends loop play: no repeat, and a song then played
+    // whole goes on to the next entry.
+    void clearInThePauseEndsLoopPlay() {
+        open("0\r\n50\r\n1\r\n1000\r\n");
+        loopPlayUntilThePause(risingTone(1.0), 300, 600);
+        addSong("next.wav", vt::sine(880, 0.5, kRate, 2, 0.5));
+        click(form->cmdClear);
+        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->state.loopActive);
+        QTest::qWait(1300);
+        QVERIFY(!form->state.playing);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_COMPARE_WITH_TIMEOUT(form->PlayList1->currentRow(), 1, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 4000);  // after the delay
+        QTRY_VERIFY_WITH_TIMEOUT(!form->state.playing, 4000);
+
+        const vt::Audio out = closeAndRead();
+        const std::vector<float> left = vt::channel(out, 0);
+        const int64_t end = vt::lastAbove(left, 0.05f);
+        QVERIFY(end > kRate / 2);
+        const double last = vt::frequency(std::vector<float>(left.begin() + end - kRate / 4, left.begin() + end - kRate / 20), kRate);
+        QVERIFY2(std::fabs(last - 880) < 5, qPrintable(QString::number(last)));
+    }
+
+    // A start marked in one song is no mark in the next: the next press there marks a start.
+    void aHalfMadeMarkEndsWhenAnotherSongIsSelected() {
+        open();
+        addSong("a.wav", vt::sine(440, 3.0, kRate, 2, 0.5));
+        addSong("b.wav", vt::sine(330, 3.0, kRate, 2, 0.5));
+        clickRow(form->PlayList1, 0);
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(currentMs() >= 300, 5000);
+        click(form->cmdPunchInOut);
+        QCOMPARE(form->cmdPunchInOut->text(), QStringLiteral("Loop End"));
+        click(form->btnPlay);
+        QTRY_VERIFY(!form->state.playing);
+
+        clickRow(form->PlayList1, 1);
+        QCOMPARE(form->cmdPunchInOut->text(), QStringLiteral("Loop Start"));
+        click(form->btnPlay);
+        QTRY_VERIFY(form->state.playing);
+        QTRY_VERIFY_WITH_TIMEOUT(currentMs() >= 200, 5000);
+        click(form->cmdPunchInOut);
+        QVERIFY(form->state.loopStart > 0);
+        QCOMPARE(form->state.loopEnd, 0);
+        QCOMPARE(form->cmdPunchInOut->text(), QStringLiteral("Loop End"));
+        QCOMPARE(form->btnLoopPlay->look(), int(kLoopUnavailable));
+        click(form->btnPlay);
+        QTRY_VERIFY(!form->state.playing);
     }
 
     void continuousPlayGoesOnAndStopsAtTheLast() {

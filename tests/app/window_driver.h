@@ -51,6 +51,13 @@ inline void click(QWidget *widget, Qt::MouseButton button = Qt::LeftButton) {
     QTest::mouseRelease(widget, button, {}, widget->rect().center());
 }
 
+// A click on a play-list row, which selects it.
+inline void clickRow(QListWidget *list, int row) {
+    list->scrollToItem(list->item(row));
+    const QPoint at = list->visualItemRect(list->item(row)).center();
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+}
+
 // Small files of the program folder, written and read whole.
 inline void writeText(const QString &path, const QByteArray &content) {
     QFile file(path);
@@ -88,14 +95,16 @@ private:
 class FileChooserStub {
 public:
     explicit FileChooserStub(QStringList *answer) {
-        previous_ = setAudioFileChooser([answer, this](QWidget *, const QStringList &filters) {
+        previous_ = setAudioFileChooser([answer, this](QWidget *, const QStringList &filters, const QString &folder) {
             shownFilters = filters;
+            shownFolder = folder;
             ++opened;
             return *answer;
         });
     }
     ~FileChooserStub() { setAudioFileChooser(previous_); }
     QStringList shownFilters;
+    QString shownFolder;  // where the dialog opened
     int opened = 0;
 
 private:
