@@ -160,6 +160,47 @@ TEST(TempoProcessorTest, RestartPlaysFromTheNewSourcePositionWithoutAClick) {
     EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(kRate * 3));
 }
 
+TEST(TempoProcessorTest, NormalSpeedPassesTheSourceThroughBitForBit) {
+    // Tempo 0, pitch 0 and the source's own rate, whether never set or set back.
+    for (const bool setBack : {false, true}) {
+        SCOPED_TRACE(setBack ? "set_back" : "never_set");
+        AudioReader source(velmor::test::whiteNoise(1.0, kRate, 2));
+        TempoControls controls(kRate);
+        if (setBack) {
+            controls.apply(-30.0f, 1.2f * kRate, 4.0f);
+            controls.apply(0.0f, static_cast<float>(kRate), 0.0f);
+        }
+        TempoProcessor processor(source, kRate, 2, controls);
+        const Audio out = renderAll(processor, 2, 1000);
+        EXPECT_EQ(out.samples, source.audio().samples);
+        EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(kRate / 2)), static_cast<uint64_t>(kRate / 2));
+    }
+}
+
+TEST(TempoProcessorTest, LeavingAndEnteringNormalSpeedIsSeamless) {
+    AudioReader source(velmor::test::sine(440.0, 3.0, kRate, 1));
+    TempoControls controls(kRate);
+    TempoProcessor processor(source, kRate, 1, controls);
+    const int64_t leaveAt = kRate / 2, enterAt = kRate * 3 / 2;
+    const Audio out = renderAll(processor, 1, 256, [&](int64_t done) {
+        if (done == leaveAt / 256 * 256) controls.apply(-40.0f, kKeepRate, 3.0f);
+        if (done == enterAt / 256 * 256) controls.apply(0.0f, kKeepRate, 0.0f);
+    });
+    const auto mono = velmor::test::channel(out, 0);
+    // A 440 Hz tone of amplitude 0.5 steps at most 0.031 between samples (0.037 three
+    // semitones up); a click or a skip is far more.
+    EXPECT_LT(velmor::test::largestStep(mono), 0.05);
+    // Nothing skipped or played twice: 0.5 s at normal speed, 1 s at 0.6 x speed (0.6 s of
+    // source), the rest at normal speed again.
+    EXPECT_NEAR(out.seconds(), 0.5 + 1.0 + (3.0 - 0.5 - 0.6), 0.05);
+    // Once the crossfade is over, the source again, bit for bit, from where the position is.
+    for (int64_t at = enterAt + kRate / 10; at < out.frames(); at += 997) {
+        const uint64_t frame = processor.sourceFrameAt(static_cast<uint64_t>(at));
+        ASSERT_EQ(mono[static_cast<size_t>(at)], source.audio().samples[frame]) << "output frame " << at;
+    }
+    EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(3 * kRate));
+}
+
 TEST(TempoProcessorTest, RateZeroIsAStandstillThatKeepsTheSourceWaiting) {
     AudioReader source(velmor::test::sine(440.0, 2.0, kRate, 1));
     TempoControls controls(kRate);

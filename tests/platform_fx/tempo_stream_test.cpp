@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <atomic>
 #include <functional>
+#include <thread>
 
 #include "fx_session.h"
 #include "signal.h"
@@ -159,6 +161,63 @@ TEST(TempoStreamTest, PlayedAtSlowerTempoAndHigherPitch) {
     EXPECT_NEAR(secondsWithSound(left), 1.0 / 0.6, 1.0 / 0.6 * 0.03);
     EXPECT_NEAR(typicalFrequency(left), 880.0, 880.0 * 0.005);
     EXPECT_EQ(endPosition, length);
+}
+
+TEST(TempoStreamTest, NormalSpeedIsTheSourceBitForBit) {
+    const Audio noise = velmor::test::whiteNoise(1.5);
+    const VpHandle plain = decodingStream(noise, "plain.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(noise, "through.wav"), VP_STREAM_DECODE | VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    // Set away and back: normal speed is the values, not an untouched stream.
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, 25.0f, kRate * 0.9f, -2.0f));
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, 0.0f, static_cast<float>(kRate), 0.0f));
+    const Audio through = pullAll(tempo);
+    EXPECT_EQ(through.samples, pullAll(plain).samples);
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(plain);
+}
+
+// Keeps every core busy while it lives.
+class LoadGenerator {
+public:
+    LoadGenerator() {
+        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
+            threads_.emplace_back([this] {
+                volatile double x = 1.0;
+                while (!stop_.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
+            });
+    }
+    ~LoadGenerator() {
+        stop_.store(true);
+        for (auto &t : threads_) t.join();
+    }
+
+private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> threads_;
+};
+
+TEST(TempoStreamTest, SettingsMadeBeforePlayAreHeardFromTheFirstFrame) {
+    LoadGenerator load;
+    for (int run = 0; run < 20; ++run) {
+        SCOPED_TRACE(run);
+        WavSession session;
+        ASSERT_TRUE(session.ok());
+        const VpHandle source = decodingStream(velmor::test::sine(440.0, 0.3), "early.wav");
+        const VpHandle tempo = BASS_FX_TempoCreate(source, VP_FX_FREESOURCE);
+        ASSERT_NE(tempo, 0u);
+        // The stream has decoded ahead at normal speed by now; that sound must not be heard.
+        ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelGetPosition(source) > 0; }));
+        ASSERT_TRUE(BASS_FX_TempoSet(tempo, -40.0f, -1.0f, 12.0f));
+        uint64_t endPosition = 0;
+        const auto left = velmor::test::channel(playToEnd(session, tempo, &endPosition), 0);
+
+        const int64_t start = velmor::test::firstAbove(left, 0.05f);
+        ASSERT_GE(start, 0);
+        const std::vector<float> first(left.begin() + start, left.begin() + std::min<int64_t>(start + kRate / 50, left.size()));
+        EXPECT_NEAR(velmor::test::frequency(first, kRate), 880.0, 880.0 * 0.01);
+        EXPECT_NEAR(secondsWithSound(left), 0.3 / 0.6, 0.03);
+    }
 }
 
 // How long after a change, made while playing, the output shows it.

@@ -22,6 +22,15 @@ Audio sine(double hz, double seconds, int rate, int channels, double amplitude) 
     return a;
 }
 
+Audio whiteNoise(double seconds, int rate, int channels, double amplitude, unsigned seed) {
+    Audio a{rate, channels, {}};
+    a.samples.resize(static_cast<size_t>(std::llround(seconds * rate) * channels));
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> value(static_cast<float>(-amplitude), static_cast<float>(amplitude));
+    for (float &sample : a.samples) sample = value(random);
+    return a;
+}
+
 Audio silence(double seconds, int rate, int channels) {
     Audio a{rate, channels, {}};
     a.samples.assign(static_cast<size_t>(std::llround(seconds * rate)) * static_cast<size_t>(channels), 0.0f);

@@ -21,6 +21,9 @@ struct Audio {
 Audio sine(double hz, double seconds, int rate = 44100, int channels = 2, double amplitude = 0.5);
 // Silence.
 Audio silence(double seconds, int rate = 44100, int channels = 2);
+// White noise, uniform in -amplitude..amplitude, independent on each channel; the same for the
+// same seed.
+Audio whiteNoise(double seconds, int rate = 44100, int channels = 2, double amplitude = 0.5, unsigned seed = 7);
 // A click track: short decaying noise bursts every 60/bpm seconds.
 Audio clicks(double bpm, double seconds, int rate = 44100, int channels = 2);
 

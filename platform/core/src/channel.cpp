@@ -152,6 +152,33 @@ int32_t Channel::setPosition(uint64_t frame) {
     return VP_OK;
 }
 
+void Channel::dropUnheard() {
+    if (!ring_) return;
+    std::lock_guard control(controlMutex_);
+    if (ended_.load() || (state_.load() == PlayState::Playing && heard_.load())) return;
+    const PlayState previous = state_.exchange(PlayState::Stopped);
+    if (device_) device_->mixer().waitQuiescent();
+    if (previous == PlayState::Playing && heard_.load()) {
+        state_.store(previous);  // its first frames went out meanwhile: the change goes in live
+        return;
+    }
+    std::lock_guard lock(sourceMutex_);
+    const uint64_t frame = source_->positionOf(seekTarget_.load(), played_.load());
+    const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
+    if (source_->rewind(frame)) {
+        resetConsumer();
+        fadeInLeft_ = fadeIn;
+        seekLocal_ = frame;
+        positionSeq_.fetch_add(1);
+        seekTarget_.store(frame);
+        played_.store(0);
+        positionSeq_.fetch_add(1);
+        fillLocked();
+    }
+    state_.store(previous);
+    runtime().wakeDecoder();
+}
+
 void Channel::resetConsumer() {
     // Caller holds sourceMutex_ and owns the consumer side.
     if (ring_) ring_->reset();

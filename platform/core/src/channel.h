@@ -75,6 +75,8 @@ public:
     int32_t pause();
     int32_t setPosition(uint64_t frame);
     void setFlags(uint32_t flags);
+    // See dropUnheard in velmor/source.h.
+    void dropUnheard();
     uint32_t activity() const;  // VP_ACTIVE_*
     bool playing() const { return state_.load() == PlayState::Playing; }
 

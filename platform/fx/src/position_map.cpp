@@ -15,13 +15,26 @@ void PositionMap::reset(uint64_t sourceFrame) {
 }
 
 void PositionMap::append(double outputFrame, uint64_t sourceFrame) {
-    const uint64_t count = count_.load(std::memory_order_relaxed);
-    Checkpoint &slot = checkpoints_[count % kCapacity];
     sequence_.fetch_add(1, std::memory_order_acq_rel);
+    store(count_.load(std::memory_order_relaxed), outputFrame, sourceFrame);
+    sequence_.fetch_add(1, std::memory_order_release);
+}
+
+void PositionMap::cut(double outputFrame, uint64_t sourceFrame) {
+    uint64_t count = count_.load(std::memory_order_relaxed);
+    const uint64_t oldest = count > kCapacity ? count - kCapacity : 0;
+    sequence_.fetch_add(1, std::memory_order_acq_rel);
+    while (count > oldest && checkpoints_[(count - 1) % kCapacity].output.load(std::memory_order_relaxed) >= outputFrame)
+        --count;
+    store(count, outputFrame, sourceFrame);
+    sequence_.fetch_add(1, std::memory_order_release);
+}
+
+void PositionMap::store(uint64_t count, double outputFrame, uint64_t sourceFrame) {
+    Checkpoint &slot = checkpoints_[count % kCapacity];
     slot.output.store(outputFrame, std::memory_order_relaxed);
     slot.source.store(sourceFrame, std::memory_order_relaxed);
     count_.store(count + 1, std::memory_order_relaxed);
-    sequence_.fetch_add(1, std::memory_order_release);
 }
 
 uint64_t PositionMap::sourceFrameAt(uint64_t outputFrame) const {

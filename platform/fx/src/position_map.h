@@ -23,6 +23,10 @@ public:
     // `sourceFrame`. Both must not decrease.
     void append(double outputFrame, uint64_t sourceFrame);
 
+    // Output frame `outputFrame` plays `sourceFrame` after all: checkpoints at or beyond it are
+    // dropped (the sound they stood for will not be output) before it is appended.
+    void cut(double outputFrame, uint64_t sourceFrame);
+
     // Source frame heard at output frame `outputFrame` since the last reset: interpolated
     // between checkpoints, the oldest checkpoint's frame before them, the newest one after.
     uint64_t sourceFrameAt(uint64_t outputFrame) const;
@@ -37,6 +41,8 @@ private:
     };
 
     uint64_t lookup(uint64_t outputFrame, uint64_t count) const;
+    // Writes checkpoint number `count` (the writer is between its two sequence steps).
+    void store(uint64_t count, double outputFrame, uint64_t sourceFrame);
 
     std::array<Checkpoint, kCapacity> checkpoints_;
     std::atomic<uint64_t> count_{0};     // checkpoints written since the last reset

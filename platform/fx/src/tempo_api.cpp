@@ -5,6 +5,7 @@
 
 using velmor::platform::channelSource;
 using velmor::platform::createChannel;
+using velmor::platform::dropUnheard;
 using velmor::platform::isDecodingChannel;
 using velmor::platform::setError;
 using velmor::platform::guarded;
@@ -54,10 +55,13 @@ VP_EXPORT VpBool BASS_FX_TempoSet(VpHandle channel, float tempo, float rate, flo
     return guarded<VpBool>(0, [&]() -> VpBool {
         TempoSource *stream = findTempoStream(channel);
         if (!stream) return 0;
+        const TempoValues before = stream->controls().values();
         if (!stream->controls().apply(tempo, rate, pitch)) {
             setError(VP_ERROR_ILLPARAM);
             return 0;
         }
+        // Sound made ahead with the old values and not heard yet is made again.
+        if (!(stream->controls().values() == before)) dropUnheard(channel);
         setError(VP_OK);
         return 1;
     });

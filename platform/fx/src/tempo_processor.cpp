@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <new>
+#include <utility>
+
+#include "soundtouch_backend.h"
 
 namespace velmor::platform::fx {
 
@@ -13,122 +15,179 @@ namespace {
 constexpr double kBlockOutputFrames = 256.0;
 constexpr int64_t kMinBlockFrames = 16;
 constexpr int64_t kMaxBlockFrames = 2048;
-constexpr int64_t kStretchedFrames = 1024;
-constexpr int64_t kTailFrames = 8192;
-constexpr int64_t kResampleStepFrames = 256;
+constexpr int64_t kPaddingFrames = 256;
+// Source frames kept for going back: more than a back end holds at any speed it is given.
+constexpr int64_t kKeptFrames = 32768;
+// Output frames per step through a back end: controls are read again after each.
+constexpr int64_t kStepFrames = 256;
+constexpr int64_t kCrossfadeFrames = 256;
 // Below this fraction of the source rate the sound has stopped (end of a brake).
 constexpr double kStandstillRateFactor = 0.01;
 constexpr double kFadeInSeconds = 0.004;
-// What each stage is asked to do at most; beyond, the sound would be meaningless anyway.
+// What a back end is asked to do at most; beyond, the sound would be meaningless anyway.
 constexpr double kMinStretch = 0.01, kMaxStretch = 100.0;
-constexpr double kMinResample = 1.0 / 256.0, kMaxResample = 256.0;
+constexpr double kMinPitch = 1.0 / 256.0, kMaxPitch = 256.0;
 
 }  // namespace
 
 TempoProcessor::TempoProcessor(FrameReader &upstream, uint32_t sampleRate, uint32_t channels,
                                const TempoControls &controls)
-    : upstream_(upstream), channels_(channels), controls_(controls),
-      block_(static_cast<size_t>(kMaxBlockFrames) * channels),
-      stretched_(static_cast<size_t>(kStretchedFrames) * channels),
-      tail_(static_cast<size_t>(kTailFrames) * channels),
-      fadeInLength_(std::max<int64_t>(1, std::llround(kFadeInSeconds * sampleRate))) {
-    int error = 0;
-    resampler_ = src_new(SRC_SINC_FASTEST, static_cast<int>(channels), &error);
-    if (!resampler_) throw std::bad_alloc();
-    stretcher_.setChannels(channels);
-    stretcher_.setSampleRate(sampleRate);
-    appliedGeneration_ = controls_.generation() - 1;  // apply on the first block
-    applyControls();
-    positions_.reset(0);
+    : sampleRate_(sampleRate), channels_(channels), controls_(controls), source_(upstream, channels, kKeptFrames),
+      block_(static_cast<size_t>(std::max(kMaxBlockFrames, kPaddingFrames)) * channels),
+      fadeInLength_(std::max<int64_t>(1, std::llround(kFadeInSeconds * sampleRate))),
+      crossfade_(static_cast<size_t>(kCrossfadeFrames) * channels),
+      crossfadeScratch_(static_cast<size_t>(kCrossfadeFrames) * channels) {
+    restart(0, false);
 }
 
-TempoProcessor::~TempoProcessor() { src_delete(resampler_); }
+TempoProcessor::~TempoProcessor() = default;
+
+TempoProcessor::Route TempoProcessor::routeOfControls(bool *standstill) const {
+    const TempoValues v = controls_.values();
+    const uint32_t sourceRate = controls_.sourceRate();
+    const double rate = sourceRate ? v.rateHz / sourceRate : 1.0;
+    *standstill = rate < kStandstillRateFactor;
+    Route route;
+    route.direct = v.tempoPercent == 0.0f && v.pitchSemitones == 0.0f && v.rateHz == static_cast<float>(sourceRate);
+    route.quality = 0;
+    route.ratios.pitch = std::clamp(rate * std::exp2(v.pitchSemitones / 12.0), kMinPitch, kMaxPitch);
+    const double stretch = std::clamp((1.0 + v.tempoPercent / 100.0) * rate / route.ratios.pitch, kMinStretch, kMaxStretch);
+    route.ratios.speed = stretch * route.ratios.pitch;
+    return route;
+}
+
+StretchBackend &TempoProcessor::backend(uint32_t quality) {
+    auto &slot = backends_[std::min<uint32_t>(quality, 1)];
+    if (!slot) slot = std::make_unique<SoundTouchBackend>(sampleRate_, channels_);
+    return *slot;
+}
+
+void TempoProcessor::startRoute(const Route &route) {
+    route_ = route;
+    active_ = nullptr;
+    if (route.direct) return;
+    active_ = &backend(route.quality);
+    active_->start(route.ratios);
+}
 
 void TempoProcessor::applyControls() {
     const uint32_t generation = controls_.generation();
     if (generation == appliedGeneration_) return;
     appliedGeneration_ = generation;
-    const TempoValues v = controls_.values();
-    const double tempo = 1.0 + v.tempoPercent / 100.0;
-    const double rate = controls_.sourceRate() ? v.rateHz / controls_.sourceRate() : 1.0;
-    const double pitch = std::exp2(v.pitchSemitones / 12.0);
-    standstill_ = rate < kStandstillRateFactor;
+    const bool wasStandstill = standstill_;
+    const Route next = routeOfControls(&standstill_);
     if (standstill_) return;
-    const double stretch = std::clamp(tempo / pitch, kMinStretch, kMaxStretch);
-    const double resample = std::clamp(rate * pitch, kMinResample, kMaxResample);
-    stretcher_.setTempo(stretch);
-    resampleRatio_ = 1.0 / resample;
-    ratio_ = stretch * resample;
-}
-
-void TempoProcessor::feedStretcher() {
-    if (sourceEnded_) {
-        feedPadding();
+    const bool live = next.direct == route_.direct &&
+                      (next.direct || (next.quality == route_.quality && active_->liveChange(route_.ratios, next.ratios)));
+    if (!live) {
+        rebuild(next, !wasStandstill);
         return;
     }
-    const int64_t frames = std::clamp<int64_t>(std::llround(kBlockOutputFrames * ratio_), kMinBlockFrames, kMaxBlockFrames);
-    const int64_t got = upstream_.read(block_.data(), frames);
+    route_.ratios = next.ratios;
+    if (active_) active_->set(next.ratios);
+}
+
+void TempoProcessor::rebuild(const Route &route, bool crossfade) {
+    const uint64_t heard = positions_.sourceFrameAt(emitted_);
+    if (crossfade && emitted_ > 0) {
+        // The old route's next frames, faded out under the new one (with what is left of an
+        // earlier crossfade still in them).
+        const int64_t got = std::max<int64_t>(0, produce(crossfadeScratch_.data(), kCrossfadeFrames));
+        this->crossfade(crossfadeScratch_.data(), got);
+        std::swap(crossfade_, crossfadeScratch_);
+        crossfadeLength_ = got;
+    } else {
+        crossfadeLength_ = 0;
+    }
+    crossfadeAt_ = 0;
+    // From the frame being heard; when it is no longer kept, from the newest read (a skip,
+    // which the crossfade smooths).
+    source_.rewind(heard);
+    sourceEnded_ = failed_ = false;
+    idealOutput_ = static_cast<double>(emitted_);
+    positions_.cut(idealOutput_, source_.position());
+    startRoute(route);
+}
+
+int64_t TempoProcessor::read(float *out, int64_t frames) {
+    int64_t done = 0;
+    while (done < frames) {
+        applyControls();
+        const int64_t step = route_.direct && !standstill_ ? frames - done : std::min(frames - done, kStepFrames);
+        const int64_t got = produce(out + done * channels_, step);
+        if (got <= 0) break;
+        crossfade(out + done * channels_, got);
+        done += got;
+        emitted_ += static_cast<uint64_t>(got);
+    }
+    fadeIn(out, done);
+    if (done == 0 && failed_ && emitted_ == 0) return -1;
+    return done;
+}
+
+int64_t TempoProcessor::produce(float *out, int64_t frames) {
+    if (standstill_) return produceStandstill(out, frames);
+    return route_.direct ? produceDirect(out, frames) : produceStretched(out, frames);
+}
+
+int64_t TempoProcessor::produceStandstill(float *out, int64_t frames) {
+    // Silence while the source waits; the position stands still through it.
+    std::memset(out, 0, static_cast<size_t>(frames * channels_) * sizeof(float));
+    idealOutput_ += static_cast<double>(frames);
+    positions_.append(idealOutput_, source_.position());
+    return frames;
+}
+
+int64_t TempoProcessor::produceDirect(float *out, int64_t frames) {
+    if (sourceEnded_) return 0;
+    const int64_t got = source_.read(out, frames);
     if (got <= 0) {
-        failed_ = got < 0;
-        sourceEnded_ = true;
-        feedPadding();
-        return;
+        readEnded(got);
+        return 0;
     }
-    stretcher_.putSamples(block_.data(), static_cast<unsigned>(got));
-    keepTail(block_.data(), got);
-    sourceFrame_ += static_cast<uint64_t>(got);
-    idealOutput_ += static_cast<double>(got) / ratio_;
-    positions_.append(idealOutput_, sourceFrame_);
+    idealOutput_ += static_cast<double>(got);
+    positions_.append(idealOutput_, source_.position());
+    return got;
 }
 
-void TempoProcessor::keepTail(const float *frames, int64_t count) {
-    for (int64_t f = 0; f < count; ++f) {
-        std::memcpy(&tail_[static_cast<size_t>(tailNext_ * channels_)], frames + f * channels_, channels_ * sizeof(float));
-        tailNext_ = (tailNext_ + 1) % kTailFrames;
-    }
-    tailFill_ = std::min(kTailFrames, tailFill_ + count);
-}
-
-void TempoProcessor::feedPadding() {
-    // Back and forth over the tail, starting from the last frame backwards: no jump where
-    // the source ends. An empty tail (nothing was played) pads with silence.
-    const int64_t frames = kMinBlockFrames * 16;
-    for (int64_t f = 0; f < frames; ++f) {
-        float *to = &block_[static_cast<size_t>(f * channels_)];
-        if (tailFill_ == 0) {
-            std::fill(to, to + channels_, 0.0f);
-            continue;
+int64_t TempoProcessor::produceStretched(float *out, int64_t frames) {
+    for (;;) {
+        // Once the source has ended, play exactly what it is worth.
+        const int64_t want = sourceEnded_ ? std::min(frames, remainingAtEnd()) : frames;
+        if (want == 0) return 0;
+        const int64_t got = active_->take(out, want);
+        if (got > 0) return got;
+        if (got < 0) {
+            // The back end refused (it does not on valid input): end here rather than spin.
+            failed_ = sourceEnded_ = true;
+            idealOutput_ = static_cast<double>(emitted_);
+            return 0;
         }
-        const int64_t cycle = std::max<int64_t>(1, 2 * tailFill_ - 2);
-        const int64_t step = paddingStep_++ % cycle;
-        const int64_t back = step < tailFill_ ? step : cycle - step;  // frames back from the last
-        const int64_t index = ((tailNext_ - 1 - back) % kTailFrames + kTailFrames) % kTailFrames;
-        std::memcpy(to, &tail_[static_cast<size_t>(index * channels_)], channels_ * sizeof(float));
+        feed();
     }
-    stretcher_.putSamples(block_.data(), static_cast<unsigned>(frames));
 }
 
-void TempoProcessor::refillStretched() {
-    const unsigned got = stretcher_.receiveSamples(stretched_.data(), static_cast<unsigned>(kStretchedFrames));
-    if (got == 0) {
-        feedStretcher();
-        return;
+void TempoProcessor::feed() {
+    if (!sourceEnded_) {
+        const int64_t frames = std::clamp<int64_t>(std::llround(kBlockOutputFrames * route_.ratios.speed), kMinBlockFrames,
+                                                   kMaxBlockFrames);
+        const int64_t got = source_.read(block_.data(), frames);
+        if (got > 0) {
+            active_->put(block_.data(), got);
+            idealOutput_ += static_cast<double>(got) / route_.ratios.speed;
+            positions_.append(idealOutput_, source_.position());
+            return;
+        }
+        readEnded(got);
     }
-    stretchedBegin_ = 0;
-    stretchedEnd_ = got;
+    // Past the end the back end still needs input to finish the last frames.
+    source_.pad(block_.data(), kPaddingFrames);
+    active_->put(block_.data(), kPaddingFrames);
 }
 
-int64_t TempoProcessor::resample(float *out, int64_t frames) {
-    SRC_DATA data{};
-    data.data_in = stretched_.data() + stretchedBegin_ * channels_;
-    data.input_frames = static_cast<long>(stretchedEnd_ - stretchedBegin_);
-    data.data_out = out;
-    data.output_frames = static_cast<long>(frames);
-    data.end_of_input = 0;
-    data.src_ratio = resampleRatio_;
-    if (src_process(resampler_, &data) != 0) return -1;
-    stretchedBegin_ += data.input_frames_used;
-    return data.output_frames_gen;
+void TempoProcessor::readEnded(int64_t got) {
+    failed_ = got < 0;
+    sourceEnded_ = true;
 }
 
 int64_t TempoProcessor::remainingAtEnd() const {
@@ -136,51 +195,25 @@ int64_t TempoProcessor::remainingAtEnd() const {
     return total > emitted_ ? static_cast<int64_t>(total - emitted_) : 0;
 }
 
-int64_t TempoProcessor::read(float *out, int64_t frames) {
-    int64_t done = 0;
-    while (done < frames) {
-        applyControls();
-        if (standstill_) {
-            // Silence while the source waits; the position stands still through it.
-            const int64_t rest = frames - done;
-            std::memset(out + done * channels_, 0, static_cast<size_t>(rest * channels_) * sizeof(float));
-            done = frames;
-            idealOutput_ += static_cast<double>(rest);
-            emitted_ += static_cast<uint64_t>(rest);
-            positions_.append(idealOutput_, sourceFrame_);
-            break;
-        }
-        // Once the source has ended, play exactly what it is worth.
-        const int64_t want = sourceEnded_ ? std::min(frames - done, remainingAtEnd()) : frames - done;
-        if (want == 0) break;
-        // Small steps: the resampler glides to a new ratio over one step.
-        const int64_t got = resample(out + done * channels_, std::min(want, kResampleStepFrames));
-        if (got < 0) {
-            // The resampler refused (it does not on valid input): end here rather than spin.
-            failed_ = sourceEnded_ = true;
-            idealOutput_ = static_cast<double>(emitted_);
-            break;
-        }
-        done += got;
-        emitted_ += static_cast<uint64_t>(got);
-        if (got == 0 && stretchedBegin_ == stretchedEnd_) refillStretched();
-    }
-    fadeIn(out, done);
-    if (done == 0 && failed_ && emitted_ == 0) return -1;
-    return done;
-}
-
-void TempoProcessor::restart(uint64_t sourceFrame) {
-    stretcher_.clear();
-    src_reset(resampler_);
-    stretchedBegin_ = stretchedEnd_ = 0;
-    sourceFrame_ = sourceFrame;
+void TempoProcessor::restart(uint64_t sourceFrame, bool fade) {
+    source_.restart(sourceFrame);
     idealOutput_ = 0.0;
     emitted_ = 0;
     sourceEnded_ = failed_ = false;
-    tailNext_ = tailFill_ = paddingStep_ = 0;
-    fadeInLeft_ = fadeInLength_;
+    crossfadeAt_ = crossfadeLength_ = 0;
+    fadeInLeft_ = fade ? fadeInLength_ : 0;
     positions_.reset(sourceFrame);
+    appliedGeneration_ = controls_.generation();
+    startRoute(routeOfControls(&standstill_));
+}
+
+void TempoProcessor::crossfade(float *out, int64_t frames) {
+    const auto length = static_cast<float>(crossfadeLength_ + 1);
+    for (int64_t f = 0; f < frames && crossfadeAt_ < crossfadeLength_; ++f, ++crossfadeAt_) {
+        const float in = static_cast<float>(crossfadeAt_ + 1) / length;
+        const float *old = &crossfade_[static_cast<size_t>(crossfadeAt_ * channels_)];
+        for (uint32_t c = 0; c < channels_; ++c) out[f * channels_ + c] = out[f * channels_ + c] * in + old[c] * (1.0f - in);
+    }
 }
 
 void TempoProcessor::fadeIn(float *out, int64_t frames) {

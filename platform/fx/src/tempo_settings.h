@@ -13,6 +13,8 @@ struct TempoValues {
 
     // Source frames consumed per output frame: (1 + tempo/100) x rate / source rate.
     double rateRatio(uint32_t sourceRate) const;
+
+    bool operator==(const TempoValues &) const = default;
 };
 
 // Values that leave a control as it is.

@@ -49,6 +49,14 @@ bool TempoSource::seek(uint64_t frame) {
     return true;
 }
 
+bool TempoSource::rewind(uint64_t frame) {
+    // Nothing of what goes away was heard, so the sound starts again without a fade.
+    const uint64_t bytes = frame * channels_ * 2;
+    if (!BASS_ChannelSetPosition(source_, bytes)) return false;
+    processor_.restart(frame, false);
+    return true;
+}
+
 const char *TempoSource::tags(uint32_t type) const {
     const Source *decoder = channelSource(source_);
     return decoder ? decoder->tags(type) : nullptr;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "frame_reader.h"
 #include "tempo_processor.h"
 #include "tempo_settings.h"
 #include "velmor/source.h"
@@ -37,6 +38,7 @@ public:
     uint32_t channelType() const override { return VP_CTYPE_STREAM_TEMPO; }
     int64_t read(float *out, int64_t frames) override;
     bool seek(uint64_t frame) override;
+    bool rewind(uint64_t frame) override;
     int64_t lengthFrames() const override { return length_; }
     const char *tags(uint32_t type) const override;
     bool isModule() const override { return module_; }

@@ -40,6 +40,11 @@ public:
     // the source cannot seek.
     virtual bool seek(uint64_t frame) = 0;
 
+    // Goes back to `frame` because what was read since is dropped unheard (a control of the
+    // sound changed before it was heard): a source whose sound follows live controls makes it
+    // again with the new ones. Called under the channel's source lock. Default: seek(frame).
+    virtual bool rewind(uint64_t frame) { return seek(frame); }
+
     // Length in frames of the source's own timeline, -1 when unknown.
     virtual int64_t lengthFrames() const = 0;
 
@@ -80,6 +85,12 @@ VP_INTERNAL VpHandle createChannel(std::unique_ptr<Source> source, uint32_t flag
 // Returns frames read, 0 at the end, -1 with the error code set for a handle that is not a
 // decoding channel. Safe to call from any thread except the real-time callback.
 VP_INTERNAL int64_t readDecodingChannel(VpHandle channel, float *out, int64_t frames);
+
+// What a playing channel decoded ahead and has not been heard yet (nothing of it, or nothing
+// since it was paused or stopped) is dropped and decoded again from the position heard, so that
+// a control changed now is heard from the first frame. A channel already being heard keeps its
+// read-ahead; decoding channels have none. False for an unknown handle.
+VP_INTERNAL bool dropUnheard(VpHandle channel);
 
 // True when `channel` is a live decoding channel.
 VP_INTERNAL bool isDecodingChannel(VpHandle channel);

@@ -36,6 +36,15 @@ int64_t readDecodingChannel(VpHandle handle, float *out, int64_t frames) {
     });
 }
 
+bool dropUnheard(VpHandle handle) {
+    return guarded<bool>(false, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return false;
+        channel->dropUnheard();
+        return succeed(true);
+    });
+}
+
 bool isDecodingChannel(VpHandle handle) {
     return guarded<bool>(false, [&] {
         auto channel = handle ? runtime().channels.find(handle) : nullptr;

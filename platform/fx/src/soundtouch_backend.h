@@ -1,0 +1,38 @@
+// The standard stretch back end, for its low latency: SoundTouch changes the duration only
+// (its own rate stays at 1, so its internal order never switches, which would click), then a
+// resampler changes the pitch by resampling, and only when the pitch is not 1. A speed s and a
+// pitch p are a stretch of s / p and a resampling by p.
+#pragma once
+
+#include <vector>
+
+#include <SoundTouch.h>
+
+#include "resampler.h"
+#include "stretch_backend.h"
+
+namespace velmor::platform::fx {
+
+class SoundTouchBackend : public StretchBackend {
+public:
+    SoundTouchBackend(uint32_t sampleRate, uint32_t channels);
+
+    bool liveChange(const StretchRatios &from, const StretchRatios &to) const override;
+    void start(const StretchRatios &ratios) override;
+    void set(const StretchRatios &ratios) override;
+    void put(const float *frames, int64_t count) override;
+    int64_t take(float *out, int64_t frames) override;
+
+private:
+    static bool resamples(const StretchRatios &ratios);
+    int64_t resample(float *out, int64_t frames);
+
+    const uint32_t channels_;
+    soundtouch::SoundTouch stretcher_;
+    Resampler resampler_;
+    bool resampling_ = false;
+    std::vector<float> stretched_;  // stretcher output on its way into the resampler
+    int64_t stretchedBegin_ = 0, stretchedEnd_ = 0;
+};
+
+}  // namespace velmor::platform::fx
