@@ -2,10 +2,6 @@
 // measured side by side with `mpg123 -t` on the same file (target: at least 0.9 x its speed).
 //
 // Usage: bench_platform_decoders [seconds of audio per file, default 60]
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -18,6 +14,7 @@
 
 #include "decoders.h"
 #include "fixtures.h"
+#include "process_time.h"
 #if VP_BENCH_WITH_CORE
 #include "velmor/platform.h"
 #endif
@@ -31,14 +28,6 @@ namespace {
 using namespace velmor;
 
 constexpr int kRepeats = 5;  // best of: the least disturbed run on a shared machine
-
-// CPU time of the calling thread: decoding channels decode on the thread that pulls them, and
-// the platform's own threads (mixer, notifications) are not decoding work.
-double cpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Something like music: a few tones with vibrato over soft noise, so the encoders work.
 test::Audio musicLike(double seconds) {
@@ -61,9 +50,9 @@ test::Audio musicLike(double seconds) {
 double bestCpuSeconds(const std::function<void()> &decode) {
     double best = 1e30;
     for (int i = 0; i < kRepeats; ++i) {
-        const double start = cpuSeconds();
+        const double start = bench::threadCpuSeconds();
         decode();
-        best = std::min(best, cpuSeconds() - start);
+        best = std::min(best, bench::threadCpuSeconds() - start);
     }
     return best;
 }
@@ -104,20 +93,7 @@ int64_t decodeThroughChannel(const std::string &path) {
 
 // CPU seconds (user + system) of one `mpg123 -t` run on `path`; negative when mpg123 cannot
 // be run.
-double mpg123CpuSeconds(const std::string &path) {
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    const pid_t child = fork();
-    if (child == 0) {
-        execlp("mpg123", "mpg123", "-q", "-t", path.c_str(), static_cast<char *>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
-}
+double mpg123CpuSeconds(const std::string &path) { return bench::childCpuSeconds({"mpg123", "-q", "-t", path}); }
 
 // Best CPU seconds of each contender, measured in turns so that a busy moment of the machine
 // does not fall on one of them only.
@@ -136,13 +112,13 @@ SideBySide measureSideBySide(const std::string &mp3, const std::string &shortMp3
     for (int turn = 0; turn < kTurns; ++turn) {
         best.mpg123 = std::min(best.mpg123, mpg123CpuSeconds(mp3));
         best.startup = std::min(best.startup, mpg123CpuSeconds(shortMp3));
-        double start = cpuSeconds();
+        double start = bench::threadCpuSeconds();
         decodeThroughSource(input, false);
-        best.source = std::min(best.source, cpuSeconds() - start);
+        best.source = std::min(best.source, bench::threadCpuSeconds() - start);
 #if VP_BENCH_WITH_CORE
-        start = cpuSeconds();
+        start = bench::threadCpuSeconds();
         decodeThroughChannel(mp3);
-        best.channel = std::min(best.channel, cpuSeconds() - start);
+        best.channel = std::min(best.channel, bench::threadCpuSeconds() - start);
 #endif
     }
     return best;

@@ -6,36 +6,27 @@
 //     with the same settings on the same file (target: ratio >= 1.0).
 //
 // Usage: bench_tempo_streams [seconds of audio, default 30]
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 #include <functional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fixtures.h"
+#include "process_time.h"
 #include "velmor/platform.h"
 
 namespace {
 
 using namespace velmor;
+using bench::childCpuSeconds;
+using bench::threadCpuSeconds;
 
 constexpr int kTurns = 7;
 constexpr int kRate = 44100;
-
-double threadCpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
 
 // Music-like material: a chord with vibrato over a beat and a little noise.
 test::Audio material(double seconds) {
@@ -82,28 +73,6 @@ double decodeCpu(const std::string &path, const std::function<void(VpHandle)> &s
     const double cpu = threadCpuSeconds() - start;
     BASS_StreamFree(channel);
     return cpu;
-}
-
-// CPU seconds (user + system) of running `argv`; negative when it cannot be run.
-double childCpuSeconds(const std::vector<std::string> &argv) {
-    rusage before{}, after{};
-    getrusage(RUSAGE_CHILDREN, &before);
-    const pid_t child = fork();
-    if (child == 0) {
-        std::vector<char *> args;
-        for (const auto &a : argv) args.push_back(const_cast<char *>(a.c_str()));
-        args.push_back(nullptr);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, 1);
-        dup2(null, 2);
-        execvp(args[0], args.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) < 0 || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return -1;
-    getrusage(RUSAGE_CHILDREN, &after);
-    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6; };
-    return seconds(after.ru_utime) - seconds(before.ru_utime) + seconds(after.ru_stime) - seconds(before.ru_stime);
 }
 
 // The best of `kTurns` turns of each contender, taken in turn.
