@@ -148,11 +148,6 @@ TEST_F(BadInput, FreeingADeviceFreesItsChannels) {
 TEST_F(BadInput, NamesNotBuiltYetAreNotAvailable) {
     const std::function<bool()> calls[] = {
         [] { return BASS_StreamCreateURL("http://localhost/x.mp3", 0, 0, nullptr, nullptr) == 0; },
-        [] { return BASS_ChannelSetFX(1, VP_FX_ECHO, 0) == 0; },
-        [] { return BASS_ChannelRemoveFX(1, 1) == 0; },
-        [] { return BASS_FXSetParameters(1, nullptr) == 0; },
-        [] { return BASS_FXGetParameters(1, nullptr) == 0; },
-        [] { return BASS_SetEAXParameters(-1, 0, -1, -1) == 0; },
     };
     for (size_t i = 0; i < std::size(calls); ++i) {
         EXPECT_TRUE(calls[i]()) << i;

@@ -75,7 +75,8 @@ TEST(Devices, InfoRecordInFieldOrderWithRealFigures) {
         EXPECT_EQ(info.latency, 10u);
         EXPECT_EQ(info.initflags, 260u);
         EXPECT_EQ(info.speakers, 2u);
-        EXPECT_EQ(info.eax, 0);
+        EXPECT_EQ(info.eax, 1);
+        EXPECT_EQ(info.dsver, 8u);
     }
     DeviceSession session(kNullDevice, VP_DEVICE_3D);
     VpDeviceInfo info{};

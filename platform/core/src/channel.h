@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "attributes.h"
+#include "dsp/effect_chain.h"
 #include "history.h"
 #include "spsc.h"
 #include "sync_event.h"
@@ -96,6 +97,12 @@ public:
     // The syncs to call for `type`; one-time syncs are removed.
     std::vector<Sync> takeSyncs(uint32_t type);
 
+    // The effects run on what is decoded, before the ring (or the caller pulling a decoding
+    // channel) gets it.
+    dsp::EffectChain &effects() { return effects_; }
+    // Called after the effects changed.
+    void effectsChanged();
+
     // Decoder thread: tops the ring up from the source.
     void fill();
 
@@ -141,6 +148,7 @@ private:
     std::mutex controlMutex_;
     std::mutex sourceMutex_;
     std::vector<float> scratch_;  // decode buffer, under sourceMutex_
+    dsp::EffectChain effects_;
     std::atomic<bool> sourceEnded_{false};
     bool decodedEnd_ = false;  // decoding channels, under sourceMutex_
 

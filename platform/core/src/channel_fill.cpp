@@ -39,6 +39,7 @@ void Channel::fillLocked() {
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
         const int64_t got = source_->read(scratch_.data(), want);
         if (got > 0) {
+            effects_.process(scratch_.data(), static_cast<uint32_t>(got));
             ring_->write(scratch_.data(), static_cast<uint64_t>(got));
             sinceSeam += static_cast<uint64_t>(got);
             continue;
@@ -51,6 +52,15 @@ void Channel::fillLocked() {
         sourceEnded_.store(true);
         return;
     }
+}
+
+void Channel::effectsChanged() {
+    // A channel that is not playing decodes again from where it stands, so what it plays
+    // next has the new effects from its first frame. A playing one hears them once the
+    // read-ahead already decoded has played.
+    if (decoding() || playing() || ended_.load()) return;
+    effects_.restart(rate_, channels_);
+    setPosition(positionFrames());
 }
 
 bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
@@ -71,6 +81,7 @@ int64_t Channel::readDecoded(float *out, int64_t frames) {
     while (total < frames && !decodedEnd_) {
         const int64_t got = source_->read(out + total * channels_, frames - total);
         if (got > 0) {
+            effects_.process(out + total * channels_, static_cast<uint32_t>(got));
             total += got;
             played_.fetch_add(static_cast<uint64_t>(got));
             restarted = false;

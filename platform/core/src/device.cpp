@@ -54,9 +54,9 @@ void Device::fillInfo(VpDeviceInfo *info) const {
     out.size = sizeof(VpDeviceInfo);
     out.minrate = 8000;
     out.maxrate = 192000;
-    out.eax = 0;
+    out.eax = 1;  // the environments are software, on every device
     out.minbuf = timing_.minBufferMs;
-    out.dsver = 0;
+    out.dsver = 8;  // the full set of channel effects
     out.latency = (flags_ & VP_DEVICE_LATENCY) ? timing_.latencyMs : 0;
     out.initflags = flags_;
     out.speakers = 2;

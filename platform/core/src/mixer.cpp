@@ -73,6 +73,7 @@ void Mixer::renderBlock(float *out, uint32_t frames) noexcept {
         Channel *channel = slots_[i].load(std::memory_order_acquire);
         if (channel) channel->render(out, frames, context);
     }
+    environment_.process(out, frames);
     const float gain = masterGain_.load(std::memory_order_relaxed);
     for (size_t i = 0; i < static_cast<size_t>(frames) * 2; ++i) out[i] = std::clamp(out[i] * gain, -1.0f, 1.0f);
     clock_.store(start + frames, std::memory_order_release);

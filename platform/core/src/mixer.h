@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <mutex>
 
+#include "dsp/eax_environment.h"
 #include "spsc.h"
 #include "sync_event.h"
 
@@ -25,7 +26,7 @@ public:
     static constexpr size_t kMaxChannels = 256;
     static constexpr uint32_t kMaxBlock = 4096;  // frames mixed per inner pass
 
-    explicit Mixer(uint32_t rate) : rate_(rate) {}
+    explicit Mixer(uint32_t rate) : rate_(rate), environment_(rate) {}
 
     uint32_t rate() const { return rate_; }
     // Frames rendered so far: the clock of slides and virtual positions.
@@ -34,6 +35,9 @@ public:
     bool attach(Channel *channel);
     void detach(Channel *channel);
     void waitQuiescent() const;
+
+    // The device-wide reverb on the whole mix.
+    dsp::EaxEnvironment &environment() { return environment_; }
 
     void setMasterGain(float gain) { masterGain_.store(gain, std::memory_order_relaxed); }
     float masterGain() const { return masterGain_.load(std::memory_order_relaxed); }
@@ -61,6 +65,7 @@ private:
     std::atomic<uint64_t> clock_{0};
     std::atomic<float> masterGain_{1.0f};
     std::atomic<uint64_t> busyNs_{0};
+    dsp::EaxEnvironment environment_;
     SpscQueue<SyncEvent, 1024> events_;
 };
 
