@@ -55,12 +55,12 @@ void Channel::fillLocked() {
 }
 
 void Channel::effectsChanged() {
-    // A channel that is not playing decodes again from where it stands, so what it plays
-    // next has the new effects from its first frame. A playing one hears them once the
-    // read-ahead already decoded has played.
-    if (decoding() || playing() || ended_.load()) return;
+    // A channel not heard yet (or paused, or stopped) decodes again from where it stands, so
+    // what it plays next has the new effects from its first frame, and the effects start with
+    // nothing in their memory. One being heard hears them once its read-ahead has played.
+    if (decoding() || ended_.load() || (playing() && heard_.load())) return;
     effects_.restart(rate_, channels_);
-    setPosition(positionFrames());
+    dropUnheard();
 }
 
 bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
