@@ -1,7 +1,9 @@
 #include "command_line.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <iterator>
 #include <limits>
 #include <string_view>
 #include <system_error>
@@ -71,7 +73,7 @@ private:
             value = argument.substr(equals + 1);
         }
         const bool known = name == "--tempo" || name == "--pitch" || name == "--from" || name == "--to" ||
-                           name == "--output";
+                           name == "--output" || name == "--eq" || name == "--fx";
         if (!known) return refuse("unknown option '" + name + "'");
         if (line.command != Command::Play && line.command != Command::Render)
             return refuse("option '" + name + "' belongs to play and render");
@@ -94,6 +96,17 @@ private:
             if (!pitch || *pitch < -50 || *pitch > 50) return refuse("--pitch takes whole semitones from -50 to 50");
             return setOnce(play.pitchSemitones, static_cast<int16_t>(*pitch), name);
         }
+        if (name == "--eq") return storeBand(value, play);
+        if (name == "--fx") {
+            const auto *const found = std::find_if(std::begin(kEffectNames), std::end(kEffectNames),
+                                                   [&](const char *known) { return value == known; });
+            if (found == std::end(kEffectNames)) return refuse("--fx takes one of: " + effectNameList());
+            const auto type = static_cast<int16_t>(found - std::begin(kEffectNames));
+            if (std::find(play.effects.begin(), play.effects.end(), type) != play.effects.end())
+                return refuse("--fx " + value + " given twice");
+            play.effects.push_back(type);
+            return true;
+        }
         if (name == "--output") {
             const auto output = parseNumber<int>(value);
             if (!output || *output < 0 || *output > std::numeric_limits<int16_t>::max())
@@ -109,6 +122,34 @@ private:
             return refuse(name + " takes a time in milliseconds");
         return setOnce(name == "--from" ? play.fromMs : play.toMs, *ms, name);
     }
+
+    // "FREQ:BW:GAIN", each a whole number in its range.
+    bool storeBand(const std::string &value, PlayOptions &play) {
+        const auto first = value.find(':');
+        const auto second = first == std::string::npos ? first : value.find(':', first + 1);
+        const std::string_view text(value);
+        std::optional<uint32_t> frequency;
+        std::optional<int> bandwidth, gain;
+        if (second != std::string::npos) {
+            frequency = parseNumber<uint32_t>(text.substr(0, first));
+            bandwidth = parseNumber<int>(text.substr(first + 1, second - first - 1));
+            gain = parseNumber<int>(text.substr(second + 1));
+        }
+        if (!frequency || !bandwidth || !gain || *frequency < 80 || *frequency > 16000 || *bandwidth < 1 ||
+            *bandwidth > 36 || *gain < -15 || *gain > 15)
+            return refuse("--eq takes FREQ:BW:GAIN: 80 to 16000 Hz, 1 to 36 semitones, -15 to 15 dB");
+        if (play.bands.size() == kMaxBands) return refuse("--eq is given at most 50 times");
+        play.bands.push_back({*frequency, static_cast<int16_t>(*bandwidth), static_cast<int16_t>(*gain)});
+        return true;
+    }
+
+    static std::string effectNameList() {
+        std::string list;
+        for (const char *name : kEffectNames) list += (list.empty() ? "" : ", ") + std::string(name);
+        return list;
+    }
+
+    static constexpr std::size_t kMaxBands = 50;
 
     template <typename Value>
     bool setOnce(std::optional<Value> &slot, Value value, const std::string &name) {
@@ -174,6 +215,11 @@ std::string usageText() {
            "  --pitch SEMITONES           pitch without speed change, -50 to 50\n"
            "  --from MS, --to MS          play only this range, in ms of the sound's own time\n"
            "  --output N                  play only: output number from 'vlm devices' (default 0)\n"
+           "  --eq FREQ:BW:GAIN           an equalizer band: centre 80 to 16000 Hz, width 1 to 36\n"
+           "                              semitones, gain -15 to 15 dB (repeatable, up to 50)\n"
+           "  --fx NAME                   an effect with its default settings (repeatable): chorus,\n"
+           "                              compressor, distortion, echo, flanger, gargle, room, parameq,\n"
+           "                              reverb\n"
            "\n"
            "BPM detection is not offered: the engine does not export it yet.\n"
            "\n"

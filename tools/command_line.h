@@ -10,6 +10,14 @@ namespace velmor::vlm {
 
 enum class Command { Help, Devices, Info, Play, Render };
 
+// One equalizer band of --eq: centre Hz (80..16000), width in semitones (1..36), gain in dB
+// (-15..15).
+struct EqualizerBandOption {
+    uint32_t frequency;
+    int16_t bandwidth;
+    int16_t gain;
+};
+
 // Options shared by play and render. Times are milliseconds of the sound's own time.
 struct PlayOptions {
     std::optional<float> tempoPercent;      // -90..90, speed without pitch change
@@ -17,7 +25,13 @@ struct PlayOptions {
     std::optional<uint32_t> fromMs;
     std::optional<uint32_t> toMs;
     int16_t output = 0;                     // play only: render always plays on its own WAV output
+    std::vector<EqualizerBandOption> bands;  // --eq, in order: bands 0, 1, ...
+    std::vector<int16_t> effects;            // --fx, effect types 0..8 with their default settings
 };
+
+// The names --fx takes, by effect type.
+inline constexpr const char *kEffectNames[] = {"chorus", "compressor", "distortion", "echo",  "flanger",
+                                                "gargle", "room",       "parameq",    "reverb"};
 
 struct CommandLine {
     Command command = Command::Help;

@@ -46,6 +46,16 @@ int applyOptions(int16_t player, const PlayOptions &options, std::ostream &err) 
     if (options.pitchSemitones)
         if (const int16_t r = djSetPitch(player, *options.pitchSemitones); r != DJ_OK)
             return engineError(err, "pitch", r);
+    for (std::size_t i = 0; i < options.bands.size(); ++i) {
+        const EqualizerBandOption &band = options.bands[i];
+        const auto number = static_cast<int16_t>(i);
+        if (const int16_t r = djSetEqualizerBandAndGain(player, number, band.frequency, band.bandwidth, band.gain, 1);
+            r != DJ_OK)
+            return engineError(err, "equalizer band " + std::to_string(i), r);
+    }
+    for (const int16_t type : options.effects)
+        if (const int16_t r = djSetDirectXEffect(player, type, 1); r != DJ_OK)
+            return engineError(err, std::string("effect ") + kEffectNames[type], r);
     return kSuccess;
 }
 

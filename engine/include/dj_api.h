@@ -518,6 +518,47 @@ DJ_API int32_t djSetBufferLength(int16_t bufferLength);
  * only with djSetCheckOutputDevicesLatency(1) before djInitOutputs). */
 DJ_API int32_t djGetOutputDeviceLatency(int16_t output);
 
+/* ---- Triggers ---- */
+
+/* A trigger `id` at `position` in the player's position unit (percent: 0..100): when playback
+ * reaches it, event DJ_EVENT_TRIGGER with data = id, once until re-armed (by a load, a stop that
+ * rewinds, or a move back before it). -3 position out of range, -33 the id, percentage or time
+ * is already taken (two time triggers at different times may coexist), -100 unknown unit. May
+ * be added while no sound is loaded. */
+DJ_API int32_t djAddTrigger(int16_t player, int16_t id, int32_t position);
+/* -20 no sound loaded, -34 no trigger with that id. */
+DJ_API int32_t djRemoveTrigger(int16_t player, int16_t id);
+
+/* ---- Effects and equalizer ---- */
+
+/* Effect types: 0 chorus, 1 compressor, 2 distortion, 3 echo, 4 flanger, 5 gargle, 6 I3DL2
+ * reverb, 7 parametric equalizer, 8 reverb. Parameter blocks (28, 24, 20, 20, 28, 8, 48, 12 and
+ * 16 bytes) are the platform's and pass through unchanged. A type outside 0..8 is refused (-3)
+ * before the player is looked at; -20 no sound loaded. */
+DJ_API uint8_t djIsWmaAvailable(void);
+/* 1 when the player's output supports EAX environments / the full effect set, else 0. */
+DJ_API uint8_t djIsEaxAvailable(int16_t player);
+DJ_API uint8_t djIsDX8Available(int16_t player);
+/* 1 on, 0 off. */
+DJ_API int16_t djGetDirectXEffect(int16_t player, int16_t type);
+/* Switches an effect on (anew, with the parameters last set through the engine when it was
+ * already on) or off. */
+DJ_API int16_t djSetDirectXEffect(int16_t player, int16_t type, uint8_t enable);
+/* The effect's parameters; an effect that is off gives the platform's defaults and stays off. */
+DJ_API int16_t djGetDirectXEffectParameters(int16_t player, int16_t type, void *parameters);
+/* Kept in the player and applied; -12 when the effect is off. */
+DJ_API int16_t djSetDirectXEffectParameters(int16_t player, int16_t type, const void *parameters);
+/* The output device's environment, 0..25, or -1 for none; it is heard on every player of the
+ * device. -3 out of range. */
+DJ_API int16_t djSetEAXEffect(int16_t player, int16_t preset);
+/* Band 0..49 at 80..16000 Hz, 1..36 semitones wide, gain 0 dB (or -15..15 dB), on or off;
+ * setting a band on again replaces it. -3 out of range. */
+DJ_API int16_t djSetEqualizerBand(int16_t player, int16_t band, uint32_t frequency, int16_t bandwidth, uint8_t enable);
+DJ_API int16_t djSetEqualizerBandAndGain(int16_t player, int16_t band, uint32_t frequency, int16_t bandwidth,
+                                         int16_t gain, uint8_t enable);
+/* The band's gain becomes -gain: +6 lowers it by 6 dB. -28 when the band is off. */
+DJ_API int16_t djSetEqualizerBandGain(int16_t player, int16_t band, int16_t gain);
+
 #ifdef __cplusplus
 }
 

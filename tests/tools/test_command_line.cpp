@@ -45,7 +45,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"play", "a.wav", "--speed", "2"}, "unknown option '--speed'"},
                       Refused{{"info", "a.wav", "--tempo", "5"}, "belongs to play and render"},
                       Refused{{"render", "a.wav", "o.wav", "--output", "1"}, "--output belongs to play"},
-                      Refused{{"render", "a.wav", "o.wav;null"}, "cannot contain ';'"}));
+                      Refused{{"render", "a.wav", "o.wav;null"}, "cannot contain ';'"},
+                      Refused{{"play", "a.wav", "--eq", "79:12:6"}, "FREQ:BW:GAIN"},
+                      Refused{{"play", "a.wav", "--eq", "1000:37:6"}, "FREQ:BW:GAIN"},
+                      Refused{{"play", "a.wav", "--eq", "1000:12:16"}, "FREQ:BW:GAIN"},
+                      Refused{{"play", "a.wav", "--eq", "1000:12"}, "FREQ:BW:GAIN"},
+                      Refused{{"play", "a.wav", "--eq", "1000:12:6:1"}, "FREQ:BW:GAIN"},
+                      Refused{{"play", "a.wav", "--fx", "wahwah"}, "one of: chorus"},
+                      Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"}));
 
 TEST(CommandLine, HelpDevicesAndInfo) {
     for (const Args &args : {Args{"--help"}, Args{"-h"}, Args{"help"}}) {
@@ -74,11 +81,28 @@ TEST(CommandLine, PlayWithEveryOptionInBothForms) {
     EXPECT_EQ(line.play.output, 2);
 }
 
+TEST(CommandLine, BandsInOrderAndEffectsByName) {
+    const ParseResult result = parseCommandLine(
+        {"render", "in.wav", "out.wav", "--eq", "80:1:-15", "--fx", "echo", "--eq=16000:36:15", "--fx=room"});
+    ASSERT_TRUE(result.commandLine) << result.error;
+    const PlayOptions &play = result.commandLine->play;
+    ASSERT_EQ(play.bands.size(), 2u);
+    EXPECT_EQ(play.bands[0].frequency, 80u);
+    EXPECT_EQ(play.bands[0].bandwidth, 1);
+    EXPECT_EQ(play.bands[0].gain, -15);
+    EXPECT_EQ(play.bands[1].frequency, 16000u);
+    EXPECT_EQ(play.effects, (std::vector<int16_t>{3, 6}));
+    Args fifty{"play", "a.wav"};
+    for (int i = 0; i < 51; ++i) fifty.insert(fifty.end(), {"--eq", "1000:12:3"});
+    EXPECT_NE(parseCommandLine(fifty).error.find("at most 50"), std::string::npos);
+}
+
 TEST(CommandLine, PlayDefaultsChangeNothing) {
     const ParseResult result = parseCommandLine({"play", "song.wav"});
     ASSERT_TRUE(result.commandLine);
     const PlayOptions &play = result.commandLine->play;
     EXPECT_FALSE(play.tempoPercent || play.pitchSemitones || play.fromMs || play.toMs);
+    EXPECT_TRUE(play.bands.empty() && play.effects.empty());
     EXPECT_EQ(play.output, 0);
 }
 
