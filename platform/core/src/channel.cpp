@@ -263,8 +263,11 @@ VpHandle Channel::addSync(uint32_t type, bool once, VpSyncProc *proc, void *user
     static std::atomic<uint32_t> lastSync{0};
     VpHandle sync = lastSync.fetch_add(1) + 1;
     if (sync == 0) sync = lastSync.fetch_add(1) + 1;
-    std::lock_guard lock(syncMutex_);
-    syncs_.push_back({sync, type, once, proc, user});
+    {
+        std::lock_guard lock(syncMutex_);
+        syncs_.push_back({sync, type, once, proc, user});
+    }
+    if (type == VP_SYNC_DOWNLOAD && source_->downloaded()) runtime().post({handle_, type, 0});
     return sync;
 }
 

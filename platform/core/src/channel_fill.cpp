@@ -44,6 +44,7 @@ void Channel::fillLocked() {
             sinceSeam += static_cast<uint64_t>(got);
             continue;
         }
+        if (got == 0 && source_->stalled()) return;  // waiting for data, not at the end
         if (!seams_.push(ring_->writeIndex())) return;  // too many seams ahead: later
         if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && source_->seek(0)) {
             sinceSeam = 0;
@@ -87,6 +88,7 @@ int64_t Channel::readDecoded(float *out, int64_t frames) {
             restarted = false;
             continue;
         }
+        if (got == 0 && source_->stalled()) break;  // a short read: the data has not come yet
         runtime().post({handle_, VP_SYNC_END, 0});
         if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && source_->seek(0)) {
             restarted = true;

@@ -10,6 +10,11 @@ struct Config {
     std::atomic<uint32_t> bufferMs{500};       // how far decoding runs ahead of playback
     std::atomic<uint32_t> updatePeriodMs{10};  // mixer block length of devices initialised later
     std::atomic<uint32_t> maxVolume{100};      // the attribute value that means full volume
+    // URL streams (proxies come from the usual http_proxy / https_proxy / no_proxy variables).
+    std::atomic<uint32_t> netTimeoutMs{5000};      // to reach the server
+    std::atomic<uint32_t> netBufferMs{5000};       // of a live stream kept ahead of playback
+    std::atomic<uint32_t> netReadTimeoutMs{5000};  // for the next byte once connected
+    std::atomic<uint32_t> netPrebufferMs{300};     // buffered before playing and after a stall
 };
 
 Config &config();

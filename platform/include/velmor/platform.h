@@ -84,7 +84,11 @@ enum {
 enum {
     VP_CONFIG_BUFFER = 0,      /* playback buffer length in ms */
     VP_CONFIG_UPDATEPERIOD = 1,/* mixer update period in ms */
-    VP_CONFIG_MAXVOL = 3       /* the value that means full volume (default 100) */
+    VP_CONFIG_MAXVOL = 3,      /* the value that means full volume (default 100) */
+    VP_CONFIG_NET_TIMEOUT = 11,     /* URL streams: ms to reach the server (default 5000) */
+    VP_CONFIG_NET_BUFFER = 12,      /* URL streams: ms of a live stream kept ahead (default 5000) */
+    VP_CONFIG_NET_READTIMEOUT = 13, /* URL streams: ms to wait for more data once connected (default 5000) */
+    VP_CONFIG_NET_PREBUF = 15       /* URL streams: ms buffered before playing and after a stall (default 300) */
 };
 
 /* ---- stream / music creation and channel flags ---- */

@@ -65,6 +65,9 @@ public:
 
     // A network source waiting for data (the channel reports VP_ACTIVE_STALLED).
     virtual bool stalled() const { return false; }
+    // A network source whose download has completed: a download sync set from now on is
+    // called at once, as the moment it waits for has passed.
+    virtual bool downloaded() const { return false; }
 
     // Called when the channel's flags change (loop flag, module flags) so the source can
     // follow them; optional.

@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "vorbis_frames.h"
+
 namespace velmor::platform {
 
 namespace {
@@ -26,21 +28,6 @@ int32_t errorOfOpenFailure(int vorbisError) {
     case OV_EVERSION: return VP_ERROR_FORMAT;
     default: return VP_ERROR_FILEFORM;  // not Vorbis, bad header
     }
-}
-
-// Comments as consecutive NUL-terminated "KEY=value" texts ended by an empty one; empty when
-// the stream has none.
-std::vector<char> commentList(OggVorbis_File *file) {
-    std::vector<char> list;
-    const vorbis_comment *comments = ov_comment(file, -1);
-    if (!comments || comments->comments <= 0) return list;
-    for (int i = 0; i < comments->comments; ++i) {
-        const char *text = comments->user_comments[i];
-        list.insert(list.end(), text, text + comments->comment_lengths[i]);
-        list.push_back('\0');
-    }
-    list.push_back('\0');
-    return list;
 }
 
 class VorbisSource final : public Source {
@@ -64,7 +51,7 @@ public:
         rate_ = static_cast<uint32_t>(info->rate);
         const ogg_int64_t total = ov_pcm_total(&file_, -1);
         length_ = total >= 0 ? total : -1;
-        comments_ = commentList(&file_);
+        comments_ = vorbisComments(&file_);
         return 0;
     }
 
@@ -74,19 +61,8 @@ public:
     int64_t lengthFrames() const override { return length_; }
 
     int64_t read(float *out, int64_t frames) override {
-        int64_t total = 0;
-        while (total < frames) {
-            float **planes = nullptr;
-            int link = 0;
-            const long want = static_cast<long>(std::min<int64_t>(frames - total, 4096));
-            const long got = ov_read_float(&file_, &planes, static_cast<int>(want), &link);
-            if (got == OV_HOLE) continue;  // a gap in the data: decoding goes on after it
-            if (got < 0) return total ? total : -1;
-            if (got == 0 || !sameFormat(link)) break;  // a chained link in another format ends us
-            interleave(planes, got, out + total * channels_);
-            total += got;
-        }
-        return total;
+        bool otherFormat = false;  // a chained link in another format ends the stream
+        return readVorbisFrames(&file_, out, frames, rate_, channels_, &otherFormat);
     }
 
     bool seek(uint64_t frame) override {
@@ -99,16 +75,6 @@ public:
     }
 
 private:
-    bool sameFormat(int link) {
-        const vorbis_info *info = ov_info(&file_, link);
-        return info && static_cast<uint32_t>(info->channels) == channels_ && static_cast<uint32_t>(info->rate) == rate_;
-    }
-
-    void interleave(float **planes, long frames, float *out) const {
-        for (long f = 0; f < frames; ++f)
-            for (uint32_t c = 0; c < channels_; ++c) *out++ = planes[c][f];
-    }
-
     std::unique_ptr<ByteSource> bytes_;  // read by file_; declared first so it outlives it
     OggVorbis_File file_{};
     uint32_t rate_ = 0;

@@ -6,6 +6,7 @@
 #include "device.h"
 #include "device_catalog.h"
 #include "exports/lookup.h"
+#include "pending_opens.h"
 
 using namespace velmor::platform;
 
@@ -31,7 +32,9 @@ VP_EXPORT VpBool BASS_Init(int32_t device, uint32_t freq, uint32_t flags, void *
 
 VP_EXPORT VpBool BASS_Free(void) {
     return guarded<VpBool>(0, [] {
-        if (!runtime().freeDevice(runtime().devices.current())) return fail<VpBool>(VP_ERROR_INIT, 0);
+        const int device = runtime().devices.current();
+        pendingOpens().cancel(device);  // URL streams still connecting for it give up
+        if (!runtime().freeDevice(device)) return fail<VpBool>(VP_ERROR_INIT, 0);
         return succeed<VpBool>(1);
     });
 }
