@@ -350,22 +350,37 @@ TEST_F(UrlStreams, ProxyFromTheEnvironmentCarriesTheRequest) {
     EXPECT_TRUE(BASS_StreamFree(stream));
 }
 
-TEST_F(UrlStreams, FreeingTheDeviceEndsAnOpenThatWaitsForTheServer) {
+// Opens that wait for a silent server end at once when their device is freed or they are
+// cancelled; the test's own time limit catches an open that does not give up.
+TEST_F(UrlStreams, WaitingOpenEndsWhenCancelledOrItsDeviceIsFreed) {
     BASS_SetConfig(VP_CONFIG_NET_READTIMEOUT, 600000);
     LoopbackServer server([](Connection &connection) {
         if (!connection.request().empty()) connection.holdFor(600s);
     });
-    VpHandle stream = 1;
-    uint32_t error = 0;
-    std::thread opener([&] {
-        stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, nullptr, nullptr);
-        error = BASS_ErrorGetCode();
-    });
-    ASSERT_TRUE(server.waitForConnections(1));
-    session_.finish();  // frees the device the open is for
-    opener.join();      // the test's own time limit catches an open that does not give up
-    EXPECT_EQ(stream, 0u);
-    EXPECT_EQ(error, static_cast<uint32_t>(VP_ERROR_INIT));
+    struct Opener {
+        int token = 0;
+        std::atomic<VpHandle> stream{1};
+        std::atomic<uint32_t> error{0};
+        std::thread thread;
+    };
+    Opener mine, other;
+    for (Opener *opener : {&mine, &other}) {
+        opener->thread = std::thread([&server, opener] {
+            opener->stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, nullptr, &opener->token);
+            opener->error = BASS_ErrorGetCode();
+        });
+    }
+    ASSERT_TRUE(server.waitForConnections(2));
+    ASSERT_TRUE(waitUntil([&] { return VP_CancelStreamURL(&mine.token) == 1; }, 20s));
+    mine.thread.join();
+    EXPECT_EQ(mine.stream.load(), 0u);
+    EXPECT_EQ(mine.error.load(), static_cast<uint32_t>(VP_ERROR_UNKNOWN));
+    EXPECT_EQ(other.stream.load(), 1u);  // still waiting
+
+    session_.finish();  // frees the device the other open is for
+    other.thread.join();
+    EXPECT_EQ(other.stream.load(), 0u);
+    EXPECT_EQ(other.error.load(), static_cast<uint32_t>(VP_ERROR_INIT));
 }
 
 TEST_F(UrlStreams, BadArguments) {

@@ -267,6 +267,10 @@ VP_EXPORT VpHandle BASS_RecordStart(uint32_t freq, uint32_t chans, uint32_t flag
 /* Number of live channels of every kind (streams, modules, decoding and tempo channels);
  * for tests and leak checks. */
 VP_EXPORT uint32_t VP_GetChannelCount(void);
+/* Ends every BASS_StreamCreateURL still connecting or buffering whose user value is `user`
+ * (null: every one); each returns 0 with VP_ERROR_UNKNOWN. Returns how many were ended. Lets a
+ * caller give up on a connection without waiting for the server's time limits. */
+VP_EXPORT uint32_t VP_CancelStreamURL(void *user);
 
 /* ======================= fx ======================= */
 /* flag 0x10000: free the source together with the tempo stream */

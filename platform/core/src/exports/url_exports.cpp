@@ -32,15 +32,20 @@ VP_EXPORT VpHandle BASS_StreamCreateURL(const char *url, uint32_t offset, uint32
         auto source = std::make_unique<UrlSource>(std::move(request));
         int32_t error = VP_OK;
         {
-            PendingOpens::Entry pending(pendingOpens(), source.get(), device);
+            PendingOpens::Entry pending(pendingOpens(), source.get(), device, user);
             error = source->open();
         }
+        if (error == VP_OK) error = source->cancelledWith();  // cancelled just as it opened
         if (error != VP_OK) return fail<VpHandle>(error, 0);
         UrlSource *stream = source.get();
         const VpHandle handle = makeChannel(std::move(source), flags);
         if (handle) stream->setNotifier([handle](uint32_t type) { runtime().post({handle, type, 0}); });
         return handle;
     });
+}
+
+VP_EXPORT uint32_t VP_CancelStreamURL(void *user) {
+    return guarded<uint32_t>(0, [&] { return succeed(pendingOpens().cancelFor(user)); });
 }
 
 }  // extern "C"

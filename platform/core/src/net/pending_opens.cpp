@@ -9,9 +9,10 @@ PendingOpens &pendingOpens() {
     return instance;
 }
 
-PendingOpens::Entry::Entry(PendingOpens &opens, UrlSource *source, int device) : opens_(opens), source_(source) {
+PendingOpens::Entry::Entry(PendingOpens &opens, UrlSource *source, int device, const void *user)
+    : opens_(opens), source_(source) {
     std::lock_guard lock(opens_.mutex_);
-    opens_.opens_[source] = device;
+    opens_.opens_[source] = {device, user};
 }
 
 PendingOpens::Entry::~Entry() {
@@ -22,7 +23,18 @@ PendingOpens::Entry::~Entry() {
 void PendingOpens::cancel(int device) {
     std::lock_guard lock(mutex_);
     for (const auto &[source, owner] : opens_)
-        if (owner == device) source->cancel(VP_ERROR_INIT);
+        if (owner.device == device) source->cancel(VP_ERROR_INIT);
+}
+
+uint32_t PendingOpens::cancelFor(const void *user) {
+    std::lock_guard lock(mutex_);
+    uint32_t count = 0;
+    for (const auto &[source, owner] : opens_) {
+        if (user && owner.user != user) continue;
+        source->cancel(VP_ERROR_UNKNOWN);
+        ++count;
+    }
+    return count;
 }
 
 }  // namespace velmor::platform

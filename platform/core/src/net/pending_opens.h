@@ -2,6 +2,7 @@
 // ends their wait instead of leaving a thread blocked on a server.
 #pragma once
 
+#include <cstdint>
 #include <mutex>
 #include <unordered_map>
 
@@ -14,7 +15,7 @@ public:
     // RAII registration of one open in progress.
     class Entry {
     public:
-        Entry(PendingOpens &opens, UrlSource *source, int device);
+        Entry(PendingOpens &opens, UrlSource *source, int device, const void *user);
         ~Entry();
         Entry(const Entry &) = delete;
         Entry &operator=(const Entry &) = delete;
@@ -26,10 +27,16 @@ public:
 
     // Ends every open for `device` with VP_ERROR_INIT.
     void cancel(int device);
+    // Ends every open made with `user` (null: all) with VP_ERROR_UNKNOWN; returns how many.
+    uint32_t cancelFor(const void *user);
 
 private:
+    struct Owner {
+        int device;
+        const void *user;
+    };
     std::mutex mutex_;  // guards opens_; held while cancelling, so a source cannot go meanwhile
-    std::unordered_map<UrlSource *, int> opens_;
+    std::unordered_map<UrlSource *, Owner> opens_;
 };
 
 PendingOpens &pendingOpens();

@@ -31,6 +31,8 @@ public:
     int32_t open();
     // Ends an open() in progress (from another thread); it returns `error`.
     void cancel(int32_t error);
+    // The error cancel() gave, or VP_OK.
+    int32_t cancelledWith() const { return cancelError_.load(); }
     void setNotifier(Notifier notifier);
 
     uint32_t sampleRate() const override { return decoder_->sampleRate(); }
