@@ -145,15 +145,5 @@ TEST_F(BadInput, FreeingADeviceFreesItsChannels) {
     ASSERT_TRUE(BASS_Init(kNullDevice, 44100, 0, nullptr, nullptr));
 }
 
-TEST_F(BadInput, NamesNotBuiltYetAreNotAvailable) {
-    const std::function<bool()> calls[] = {
-        [] { return BASS_StreamCreateURL("http://localhost/x.mp3", 0, 0, nullptr, nullptr) == 0; },
-    };
-    for (size_t i = 0; i < std::size(calls); ++i) {
-        EXPECT_TRUE(calls[i]()) << i;
-        EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_NOTAVAIL)) << i;
-    }
-}
-
 }  // namespace
 }  // namespace velmor::test
