@@ -4,11 +4,11 @@
 // processing per second of audio).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cmath>
 #include <vector>
 
 #include "effect_chain.h"
+#include "process_time.h"
 
 namespace {
 
@@ -24,9 +24,10 @@ void run(benchmark::State &state, EffectChain &chain) {
     for (auto _ : state) {
         for (uint32_t i = 0; i < kBlock; ++i, ++position)
             block[2 * i] = block[2 * i + 1] = 0.3f * std::sin(2.0f * 3.14159265f * 440.0f * position / kRate);
-        const auto start = std::chrono::steady_clock::now();
+        // CPU time of this thread: a busy machine's waiting is not counted as cost.
+        const double start = velmor::bench::threadCpuSeconds();
         chain.process(block.data(), kBlock);
-        seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        seconds += velmor::bench::threadCpuSeconds() - start;
         benchmark::DoNotOptimize(block.data());
     }
     const double audioSeconds = static_cast<double>(position) / kRate;
