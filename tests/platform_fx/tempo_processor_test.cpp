@@ -4,6 +4,8 @@
 #include <cmath>
 #include <functional>
 
+#include <fftw3.h>
+
 #include "audio_reader.h"
 #include "signal.h"
 #include "tempo_processor.h"
@@ -199,6 +201,100 @@ TEST(TempoProcessorTest, LeavingAndEnteringNormalSpeedIsSeamless) {
         ASSERT_EQ(mono[static_cast<size_t>(at)], source.audio().samples[frame]) << "output frame " << at;
     }
     EXPECT_EQ(processor.sourceFrameAt(static_cast<uint64_t>(out.frames())), static_cast<uint64_t>(3 * kRate));
+}
+
+// Band levels of white noise in dB, from an averaged power spectrum (Hann windows of 4096).
+std::vector<double> spectrumDb(const std::vector<float> &mono) {
+    constexpr int kSize = 4096;
+    std::vector<float> in(kSize);
+    std::vector<fftwf_complex> out(kSize / 2 + 1);
+    fftwf_plan plan = fftwf_plan_dft_r2c_1d(kSize, in.data(), out.data(), FFTW_ESTIMATE);
+    std::vector<double> power(kSize / 2 + 1, 0.0);
+    for (size_t at = 0; at + kSize <= mono.size(); at += kSize) {
+        for (int i = 0; i < kSize; ++i)
+            in[static_cast<size_t>(i)] = mono[at + static_cast<size_t>(i)] * static_cast<float>(0.5 - 0.5 * std::cos(2 * M_PI * i / kSize));
+        fftwf_execute(plan);
+        for (size_t k = 0; k < power.size(); ++k) power[k] += out[k][0] * out[k][0] + out[k][1] * out[k][1];
+    }
+    fftwf_destroy_plan(plan);
+    for (double &p : power) p = 10.0 * std::log10(std::max(p, 1e-30));
+    return power;
+}
+
+TEST(TempoProcessorTest, ResamplingKeepsWhiteNoiseFlatTo19kHz) {
+    // A rate change alone is resampling alone; the bands are 1/3-octave-like groups of bins.
+    for (const float rateFactor : {0.97f, 1.02f, 1.06f}) {
+        SCOPED_TRACE(rateFactor);
+        AudioReader source(velmor::test::whiteNoise(6.0, kRate, 1));
+        TempoControls controls(kRate);
+        ASSERT_TRUE(controls.apply(kKeepTempo, rateFactor * kRate, kKeepPitch));
+        TempoProcessor processor(source, kRate, 1, controls);
+        const auto db = spectrumDb(velmor::test::channel(renderAll(processor, 1), 0));
+        auto band = [&](double from, double to) {
+            double sum = 0;
+            int n = 0;
+            for (auto k = static_cast<size_t>(from / kRate * 4096); k <= static_cast<size_t>(to / kRate * 4096); ++k, ++n) sum += db[k];
+            return sum / n;
+        };
+        const double reference = band(1000, 5000);
+        for (double f = 200; f < 19000; f *= 1.25) EXPECT_NEAR(band(f, std::min(f * 1.25, 19000.0)), reference, 1.0) << f << " Hz";
+    }
+}
+
+TEST(TempoProcessorTest, PitchIsRightWithinATenthOfAPercent) {
+    struct Case {
+        float tempo, pitch;
+    };
+    for (const Case c : {Case{-40.0f, 12.0f}, Case{-40.0f, -12.0f}, Case{-40.0f, 0.0f}, Case{0.0f, 12.0f}, Case{0.0f, -12.0f}}) {
+        for (const uint32_t quality : {kStandardQuality, kHighQuality}) {
+            SCOPED_TRACE(testing::Message() << c.tempo << " % " << c.pitch << " st quality " << quality);
+            AudioReader source(velmor::test::sine(440.0, 2.0, kRate, 1));
+            TempoControls controls(kRate);
+            controls.setQuality(quality);
+            ASSERT_TRUE(controls.apply(c.tempo, kKeepRate, c.pitch));
+            TempoProcessor processor(source, kRate, 1, controls);
+            const Audio out = renderAll(processor, 1);
+            const auto middle = velmor::test::channel(out, 0, out.frames() / 5, out.frames() * 4 / 5);
+            const double expected = 440.0 * std::exp2(c.pitch / 12.0);
+            EXPECT_NEAR(velmor::test::frequency(middle, kRate), expected, expected * 0.001);
+            EXPECT_NEAR(out.seconds(), 2.0 / (1.0 + c.tempo / 100.0), 0.02);
+        }
+    }
+}
+
+TEST(TempoProcessorTest, HighQualityKeepsEachClickWholeAndInPlace) {
+    // A doubled click is a second hit tens of milliseconds away; the guard leaves out the
+    // click's own edges (the finer engine lets an attack lead by a few milliseconds).
+    constexpr double kBpm = 150.0, kSpeed = 0.6, kSlack = 0.005, kGuard = 0.010;
+    const double period = 60.0 / kBpm, burst = 0.02;  // the fixture's clicks last 20 ms
+    AudioReader source(velmor::test::clicks(kBpm, 6.0, kRate, 1));
+    TempoControls controls(kRate);
+    controls.setQuality(kHighQuality);
+    ASSERT_TRUE(controls.apply(-40.0f, kKeepRate, kKeepPitch));
+    TempoProcessor processor(source, kRate, 1, controls);
+    const auto out = velmor::test::channel(renderAll(processor, 1), 0);
+
+    auto energy = [&](double from, double to) {
+        double sum = 0;
+        for (auto f = static_cast<int64_t>(std::max(0.0, from) * kRate); f < std::min<int64_t>(out.size(), to * kRate); ++f)
+            sum += static_cast<double>(out[static_cast<size_t>(f)]) * out[static_cast<size_t>(f)];
+        return sum;
+    };
+    auto loudest = [&](double from, double to) {
+        float most = 0;
+        for (auto f = static_cast<int64_t>(std::max(0.0, from) * kRate); f < std::min<int64_t>(out.size(), to * kRate); ++f)
+            most = std::max(most, std::fabs(out[static_cast<size_t>(f)]));
+        return most;
+    };
+    // Every click but the first and the last (the stream's edges): its share of the sound
+    // around it that lies where it belongs, and nothing like a second click beside it.
+    for (int k = 1; k + 1 < static_cast<int>(6.0 / period); ++k) {
+        SCOPED_TRACE(k);
+        const double at = k * period / kSpeed, spanFrom = at - period / kSpeed / 2, spanTo = at + period / kSpeed / 2;
+        const double from = at - kSlack, to = at + burst / kSpeed + kSlack;
+        EXPECT_GE(energy(from, to) / energy(spanFrom, spanTo), 0.85);
+        EXPECT_LT(std::max(loudest(spanFrom, from - kGuard), loudest(to + kGuard, spanTo)), 0.25 * loudest(from, to));
+    }
 }
 
 TEST(TempoProcessorTest, RateZeroIsAStandstillThatKeepsTheSourceWaiting) {

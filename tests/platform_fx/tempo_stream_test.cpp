@@ -177,6 +177,51 @@ TEST(TempoStreamTest, NormalSpeedIsTheSourceBitForBit) {
     BASS_StreamFree(plain);
 }
 
+TEST(TempoStreamTest, StretchQualityIsAnAttributeOfTempoStreams) {
+    const VpHandle plain = decodingStream(velmor::test::sine(440.0, 0.5), "plain-quality.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 2.0), "quality.wav"),
+                                               VP_STREAM_DECODE | VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    float value = -1.0f;
+    ASSERT_TRUE(BASS_ChannelGetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, &value));
+    EXPECT_EQ(value, 0.0f);
+    ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, 1.0f));
+    ASSERT_TRUE(BASS_ChannelGetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, &value));
+    EXPECT_EQ(value, 1.0f);
+
+    struct Refused {
+        VpHandle handle;
+        uint32_t attrib;
+        float value;
+        float *out;
+        uint32_t error;
+    };
+    for (const Refused r : {Refused{tempo, VP_ATTRIB_TEMPO_QUALITY, 2.0f, &value, VP_ERROR_ILLPARAM},
+                            Refused{tempo, VP_ATTRIB_TEMPO_QUALITY, 0.5f, &value, VP_ERROR_ILLPARAM},
+                            Refused{tempo, VP_ATTRIB_TEMPO_QUALITY + 1, 0.0f, &value, VP_ERROR_ILLTYPE},
+                            Refused{plain, VP_ATTRIB_TEMPO_QUALITY, 0.0f, &value, VP_ERROR_ILLTYPE},
+                            Refused{tempo + 1000, VP_ATTRIB_TEMPO_QUALITY, 0.0f, &value, VP_ERROR_HANDLE}}) {
+        SCOPED_TRACE(testing::Message() << r.handle << " " << r.attrib << " " << r.value);
+        EXPECT_FALSE(BASS_ChannelSetAttribute(r.handle, r.attrib, r.value));
+        EXPECT_EQ(BASS_ErrorGetCode(), r.error);
+        if (r.error != VP_ERROR_ILLPARAM) {
+            EXPECT_FALSE(BASS_ChannelGetAttribute(r.handle, r.attrib, r.out));
+            EXPECT_EQ(BASS_ErrorGetCode(), r.error);
+        }
+    }
+    EXPECT_FALSE(BASS_ChannelGetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, nullptr));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_ILLPARAM));
+
+    // The high-quality stream stretches as the standard one does.
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -40.0f, -1.0f, 3.0f));
+    const Audio out = pullAll(tempo);
+    EXPECT_NEAR(out.seconds(), 2.0 / 0.6, 0.02);
+    const auto middle = velmor::test::channel(out, 0, out.frames() / 4, out.frames() * 3 / 4);
+    EXPECT_NEAR(velmor::test::frequency(middle, kRate), 440.0 * std::pow(2.0, 3.0 / 12.0), 440.0 * 0.002);
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(plain);
+}
+
 // Keeps every core busy while it lives.
 class LoadGenerator {
 public:

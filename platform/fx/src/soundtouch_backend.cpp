@@ -1,68 +1,79 @@
 #include "soundtouch_backend.h"
 
 #include <algorithm>
-#include <cmath>
+#include <cstring>
 
 namespace velmor::platform::fx {
 
 namespace {
 
-constexpr int64_t kStretchedFrames = 1024;
-// What each stage is asked to do at most; beyond, the sound would be meaningless anyway.
-constexpr double kMinStretch = 0.01, kMaxStretch = 100.0;
-constexpr double kMinResample = 1.0 / 256.0, kMaxResample = 256.0;
-
-double stretchOf(const StretchRatios &r) { return std::clamp(r.speed / r.pitch, kMinStretch, kMaxStretch); }
-double resampleOf(const StretchRatios &r) { return 1.0 / std::clamp(r.pitch, kMinResample, kMaxResample); }
+// Enough for the largest block the processor feeds.
+constexpr int64_t kPendingFrames = 4096;
 
 }  // namespace
 
 SoundTouchBackend::SoundTouchBackend(uint32_t sampleRate, uint32_t channels)
-    : channels_(channels), resampler_(channels), stretched_(static_cast<size_t>(kStretchedFrames) * channels) {
+    : channels_(channels), resampler_(channels), pending_(static_cast<size_t>(kPendingFrames) * channels) {
     stretcher_.setChannels(channels);
     stretcher_.setSampleRate(sampleRate);
 }
 
-bool SoundTouchBackend::resamples(const StretchRatios &ratios) { return ratios.pitch != 1.0; }
+SoundTouchBackend::Stages SoundTouchBackend::stagesOf(const StretchRatios &ratios) {
+    return {ratios.speed != ratios.pitch, ratios.pitch != 1.0};
+}
 
 bool SoundTouchBackend::liveChange(const StretchRatios &from, const StretchRatios &to) const {
-    return resamples(from) == resamples(to);
+    return stagesOf(from) == stagesOf(to);
 }
 
 void SoundTouchBackend::start(const StretchRatios &ratios) {
+    stages_ = stagesOf(ratios);
     stretcher_.clear();
-    stretchedBegin_ = stretchedEnd_ = 0;
-    resampling_ = resamples(ratios);
-    resampler_.start(resampleOf(ratios));
-    stretcher_.setTempo(stretchOf(ratios));
+    pendingBegin_ = pendingEnd_ = 0;
+    resampler_.start(1.0 / ratios.pitch);
+    stretcher_.setTempo(ratios.speed / ratios.pitch);
 }
 
 void SoundTouchBackend::set(const StretchRatios &ratios) {
-    stretcher_.setTempo(stretchOf(ratios));
-    resampler_.setRatio(resampleOf(ratios));
+    stretcher_.setTempo(ratios.speed / ratios.pitch);
+    resampler_.setRatio(1.0 / ratios.pitch);
 }
 
 void SoundTouchBackend::put(const float *frames, int64_t count) {
-    stretcher_.putSamples(frames, static_cast<unsigned>(count));
+    if (stages_.stretch) {
+        stretcher_.putSamples(frames, static_cast<unsigned>(count));
+        return;
+    }
+    // Resampling only: the frames wait for the resampler (it takes all before more come).
+    if (pendingBegin_ > 0) {
+        std::memmove(pending_.data(), pending_.data() + pendingBegin_ * channels_,
+                     static_cast<size_t>((pendingEnd_ - pendingBegin_) * channels_) * sizeof(float));
+        pendingEnd_ -= pendingBegin_;
+        pendingBegin_ = 0;
+    }
+    const int64_t n = std::min(count, kPendingFrames - pendingEnd_);
+    std::memcpy(pending_.data() + pendingEnd_ * channels_, frames, static_cast<size_t>(n * channels_) * sizeof(float));
+    pendingEnd_ += n;
 }
 
 int64_t SoundTouchBackend::take(float *out, int64_t frames) {
-    if (!resampling_) return stretcher_.receiveSamples(out, static_cast<unsigned>(frames));
+    if (!stages_.resample) return stretcher_.receiveSamples(out, static_cast<unsigned>(frames));
     return resample(out, frames);
 }
 
 int64_t SoundTouchBackend::resample(float *out, int64_t frames) {
     for (;;) {
-        if (stretchedBegin_ == stretchedEnd_) {
-            stretchedBegin_ = 0;
-            stretchedEnd_ = stretcher_.receiveSamples(stretched_.data(), static_cast<unsigned>(kStretchedFrames));
-            if (stretchedEnd_ == 0) return 0;
+        if (pendingBegin_ == pendingEnd_) {
+            if (!stages_.stretch) return 0;
+            pendingBegin_ = 0;
+            pendingEnd_ = stretcher_.receiveSamples(pending_.data(), static_cast<unsigned>(kPendingFrames));
+            if (pendingEnd_ == 0) return 0;
         }
         int64_t used = 0;
-        const int64_t made = resampler_.process(stretched_.data() + stretchedBegin_ * channels_,
-                                                stretchedEnd_ - stretchedBegin_, &used, out, frames);
+        const int64_t made = resampler_.process(pending_.data() + pendingBegin_ * channels_, pendingEnd_ - pendingBegin_,
+                                                &used, out, frames);
         if (made < 0) return -1;
-        stretchedBegin_ += used;
+        pendingBegin_ += used;
         if (made > 0) return made;
     }
 }

@@ -1,7 +1,8 @@
 // The standard stretch back end, for its low latency: SoundTouch changes the duration only
 // (its own rate stays at 1, so its internal order never switches, which would click), then a
-// resampler changes the pitch by resampling, and only when the pitch is not 1. A speed s and a
-// pitch p are a stretch of s / p and a resampling by p.
+// resampler changes the pitch by resampling. A speed s and a pitch p are a stretch of s / p and
+// a resampling by p; each stage runs only when it changes something (a rate change alone is
+// resampling only, a tempo change alone stretching only).
 #pragma once
 
 #include <vector>
@@ -24,15 +25,21 @@ public:
     int64_t take(float *out, int64_t frames) override;
 
 private:
-    static bool resamples(const StretchRatios &ratios);
+    struct Stages {
+        bool stretch, resample;
+        bool operator==(const Stages &) const = default;
+    };
+    static Stages stagesOf(const StretchRatios &ratios);
+    int64_t takeStretched(float *out, int64_t frames);
     int64_t resample(float *out, int64_t frames);
 
     const uint32_t channels_;
     soundtouch::SoundTouch stretcher_;
     Resampler resampler_;
-    bool resampling_ = false;
-    std::vector<float> stretched_;  // stretcher output on its way into the resampler
-    int64_t stretchedBegin_ = 0, stretchedEnd_ = 0;
+    Stages stages_{true, false};
+    // What goes into the resampler: the stretcher's output, or the source frames themselves.
+    std::vector<float> pending_;
+    int64_t pendingBegin_ = 0, pendingEnd_ = 0;
 };
 
 }  // namespace velmor::platform::fx

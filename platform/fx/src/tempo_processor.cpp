@@ -5,6 +5,7 @@
 #include <cstring>
 #include <utility>
 
+#include "rubberband_backend.h"
 #include "soundtouch_backend.h"
 
 namespace velmor::platform::fx {
@@ -49,7 +50,7 @@ TempoProcessor::Route TempoProcessor::routeOfControls(bool *standstill) const {
     *standstill = rate < kStandstillRateFactor;
     Route route;
     route.direct = v.tempoPercent == 0.0f && v.pitchSemitones == 0.0f && v.rateHz == static_cast<float>(sourceRate);
-    route.quality = 0;
+    route.quality = controls_.quality() == kHighQuality ? kHighQuality : kStandardQuality;
     route.ratios.pitch = std::clamp(rate * std::exp2(v.pitchSemitones / 12.0), kMinPitch, kMaxPitch);
     const double stretch = std::clamp((1.0 + v.tempoPercent / 100.0) * rate / route.ratios.pitch, kMinStretch, kMaxStretch);
     route.ratios.speed = stretch * route.ratios.pitch;
@@ -57,8 +58,10 @@ TempoProcessor::Route TempoProcessor::routeOfControls(bool *standstill) const {
 }
 
 StretchBackend &TempoProcessor::backend(uint32_t quality) {
-    auto &slot = backends_[std::min<uint32_t>(quality, 1)];
-    if (!slot) slot = std::make_unique<SoundTouchBackend>(sampleRate_, channels_);
+    auto &slot = backends_[quality];
+    if (slot) return *slot;
+    if (quality == kHighQuality) slot = std::make_unique<RubberBandBackend>(sampleRate_, channels_);
+    else slot = std::make_unique<SoundTouchBackend>(sampleRate_, channels_);
     return *slot;
 }
 

@@ -3,7 +3,8 @@
 //
 // Tempo t, rate r and pitch p give a speed of t x r source frames per output frame and a pitch
 // factor of r x p. At normal speed (tempo 0, pitch 0, the source's own rate) the source passes
-// straight through, untouched. Otherwise a stretch back end makes the sound. Moving from one
+// straight through, untouched. Otherwise a stretch back end makes the sound, the standard one
+// or the high-quality one as the controls choose. Moving from one
 // route to another (straight through, or a back end that cannot take the change live) starts
 // the new route again from the source frame being heard and crossfades into it, so the move
 // neither clicks nor skips.

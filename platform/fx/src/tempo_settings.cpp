@@ -38,6 +38,11 @@ bool TempoControls::apply(float tempoPercent, float rateHz, float pitchSemitones
     return true;
 }
 
+void TempoControls::setQuality(uint32_t quality) {
+    quality_.store(quality, std::memory_order_relaxed);
+    generation_.fetch_add(1, std::memory_order_release);
+}
+
 TempoValues TempoControls::values() const {
     return {tempo_.load(std::memory_order_relaxed), rate_.load(std::memory_order_relaxed),
             pitch_.load(std::memory_order_relaxed)};

@@ -29,6 +29,9 @@ inline constexpr float kMaxTempoPercent = 1000.0f;
 inline constexpr float kMaxRateFactor = 16.0f;  // rate up to 16 x the source rate
 inline constexpr float kMaxPitchSemitones = 60.0f;
 
+inline constexpr uint32_t kStandardQuality = 0;
+inline constexpr uint32_t kHighQuality = 1;
+
 // The controls shared between the thread that sets them and the thread that renders.
 // Thread contract: `apply` and `values` from any thread; the render thread reads `values`
 // once per block and compares `generation` to see whether anything changed.
@@ -41,6 +44,10 @@ public:
     bool apply(float tempoPercent, float rateHz, float pitchSemitones);
 
     TempoValues values() const;
+
+    // Which stretcher makes the sound: 0 standard (low latency), 1 high quality.
+    void setQuality(uint32_t quality);
+    uint32_t quality() const { return quality_.load(std::memory_order_relaxed); }
     uint32_t generation() const { return generation_.load(std::memory_order_acquire); }
     uint32_t sourceRate() const { return sourceRate_; }
 
@@ -49,6 +56,7 @@ private:
     std::atomic<float> tempo_{0.0f};
     std::atomic<float> rate_;
     std::atomic<float> pitch_{0.0f};
+    std::atomic<uint32_t> quality_{0};
     std::atomic<uint32_t> generation_{0};
 };
 

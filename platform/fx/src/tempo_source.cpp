@@ -67,6 +67,19 @@ uint64_t TempoSource::positionOf(uint64_t /*seekTarget*/, uint64_t framesSinceSe
     return processor_.sourceFrameAt(framesSinceSeek);
 }
 
+int32_t TempoSource::setAttribute(uint32_t attrib, float value) {
+    if (attrib != VP_ATTRIB_TEMPO_QUALITY) return VP_ERROR_ILLTYPE;
+    if (value != static_cast<float>(kStandardQuality) && value != static_cast<float>(kHighQuality)) return VP_ERROR_ILLPARAM;
+    controls_.setQuality(static_cast<uint32_t>(value));
+    return VP_OK;
+}
+
+int32_t TempoSource::getAttribute(uint32_t attrib, float *value) const {
+    if (attrib != VP_ATTRIB_TEMPO_QUALITY) return VP_ERROR_ILLTYPE;
+    *value = static_cast<float>(controls_.quality());
+    return VP_OK;
+}
+
 uint64_t TempoSource::readAheadFrames() const { return uint64_t{rate_} * kReadAheadMs / 1000; }
 
 }  // namespace velmor::platform::fx

@@ -44,6 +44,8 @@ public:
     bool isModule() const override { return module_; }
     uint64_t positionOf(uint64_t seekTarget, uint64_t framesSinceSeek) const override;
     uint64_t readAheadFrames() const override;
+    int32_t setAttribute(uint32_t attrib, float value) override;
+    int32_t getAttribute(uint32_t attrib, float *value) const override;
 
     TempoControls &controls() { return controls_; }
     VpHandle sourceHandle() const { return source_; }

@@ -239,6 +239,13 @@ VP_EXPORT uint64_t BASS_ChannelSeconds2Bytes(VpHandle handle, float seconds); /*
 /* freq in Hz (-1 keep), volume 0..max volume (-1 keep), pan -100..100 (-101 keep) */
 VP_EXPORT VpBool BASS_ChannelSetAttributes(VpHandle handle, int32_t freq, int32_t volume, int32_t pan);
 VP_EXPORT VpBool BASS_ChannelGetAttributes(VpHandle handle, uint32_t *freq, uint32_t *volume, int32_t *pan);
+/* Attributes a kind of channel has beyond these (VP_ATTRIB_*); VP_ERROR_ILLTYPE for an attribute
+   the channel does not have, VP_ERROR_ILLPARAM for a value out of its range */
+enum {
+    VP_ATTRIB_TEMPO_QUALITY = 0x10000  /* tempo streams: 0 standard stretcher (low latency), 1 high quality */
+};
+VP_EXPORT VpBool BASS_ChannelSetAttribute(VpHandle handle, uint32_t attrib, float value);
+VP_EXPORT VpBool BASS_ChannelGetAttribute(VpHandle handle, uint32_t attrib, float *value);
 VP_EXPORT VpBool BASS_ChannelSlideAttributes(VpHandle handle, int32_t freq, int32_t volume, int32_t pan, uint32_t timeMs);
 VP_EXPORT uint32_t BASS_ChannelIsSliding(VpHandle handle);         /* bit 1 freq, 2 volume, 4 pan */
 VP_EXPORT VpHandle BASS_ChannelSetSync(VpHandle handle, uint32_t type, uint64_t param, VpSyncProc *proc, void *user);

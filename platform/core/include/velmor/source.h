@@ -63,6 +63,12 @@ public:
         return seekTarget + framesSinceSeek;
     }
 
+    // Attributes of this kind of source (VP_ATTRIB_*, BASS_ChannelSetAttribute): VP_OK, or
+    // VP_ERROR_ILLTYPE for one it does not have, VP_ERROR_ILLPARAM for a value out of range.
+    // From any caller thread.
+    virtual int32_t setAttribute(uint32_t /*attrib*/, float /*value*/) { return VP_ERROR_ILLTYPE; }
+    virtual int32_t getAttribute(uint32_t /*attrib*/, float * /*value*/) const { return VP_ERROR_ILLTYPE; }
+
     // A network source waiting for data (the channel reports VP_ACTIVE_STALLED).
     virtual bool stalled() const { return false; }
     // A network source whose download has completed: a download sync set from now on is

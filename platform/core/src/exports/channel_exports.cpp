@@ -237,6 +237,29 @@ VP_EXPORT VpBool BASS_ChannelSetAttributes(VpHandle handle, int32_t freq, int32_
     });
 }
 
+VP_EXPORT VpBool BASS_ChannelSetAttribute(VpHandle handle, uint32_t attrib, float value) {
+    return guarded<VpBool>(0, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return VpBool{0};
+        if (const int32_t error = channel->source()->setAttribute(attrib, value); error != VP_OK)
+            return fail<VpBool>(error, 0);
+        // The attribute changes the sound: what was decoded ahead unheard is made again.
+        channel->dropUnheard();
+        return succeed<VpBool>(1);
+    });
+}
+
+VP_EXPORT VpBool BASS_ChannelGetAttribute(VpHandle handle, uint32_t attrib, float *value) {
+    return guarded<VpBool>(0, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return VpBool{0};
+        if (!value) return fail<VpBool>(VP_ERROR_ILLPARAM, 0);
+        if (const int32_t error = channel->source()->getAttribute(attrib, value); error != VP_OK)
+            return fail<VpBool>(error, 0);
+        return succeed<VpBool>(1);
+    });
+}
+
 VP_EXPORT VpBool BASS_ChannelGetAttributes(VpHandle handle, uint32_t *freq, uint32_t *volume, int32_t *pan) {
     return guarded<VpBool>(0, [&] {
         auto channel = lookupChannel(handle);
