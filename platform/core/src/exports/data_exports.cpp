@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "exports/lookup.h"
+#include "pcm16.h"
 #include "exports/record_calls.h"
 #include "spectrum.h"
 
@@ -40,17 +41,11 @@ uint32_t fftData(Channel &channel, float *out, uint32_t kind) {
     return succeed(size / 2 * static_cast<uint32_t>(sizeof(float)));
 }
 
-// Float to 16-bit: the inverse of the sources' 1/32768 scaling, so 16-bit audio comes back as it was.
-void toPcm16(const float *in, int16_t *out, size_t samples) {
-    for (size_t i = 0; i < samples; ++i)
-        out[i] = static_cast<int16_t>(std::lrintf(std::clamp(in[i] * 32768.0f, -32768.0f, 32767.0f)));
-}
-
 uint32_t playedSampleData(Channel &channel, void *buffer, uint32_t length) {
     const uint32_t frames = std::min(length / channel.bytesPerFrame(), History::kFrames);
     std::vector<float> played(static_cast<size_t>(frames) * channel.channels());
     channel.latestPlayed(played.data(), frames);  // one snapshot, so the frames are consecutive
-    toPcm16(played.data(), static_cast<int16_t *>(buffer), played.size());
+    floatToPcm16(played.data(), static_cast<int16_t *>(buffer), played.size());
     return succeed(frames * channel.bytesPerFrame());
 }
 
@@ -67,7 +62,7 @@ uint32_t decodedSampleData(Channel &channel, void *buffer, uint32_t length) {
     while (done < wanted) {
         const int64_t got = channel.readDecoded(block, std::min(wanted - done, blockFrames));
         if (got <= 0) break;
-        toPcm16(block, pcm + static_cast<size_t>(done) * chans, static_cast<size_t>(got) * chans);
+        floatToPcm16(block, pcm + static_cast<size_t>(done) * chans, static_cast<size_t>(got) * chans);
         done += static_cast<uint32_t>(got);
     }
     return succeed(done * channel.bytesPerFrame());
