@@ -1,5 +1,6 @@
 // Decode throughput per format, in multiples of real time on one core, and the MP3 decoder
-// measured side by side with `mpg123 -t` on the same file (target: at least 0.9 x its speed).
+// measured side by side with `mpg123 -t` on the same file (targets: the decoder at least 0.9 x
+// its speed, a decoding channel delivering 16-bit data at least as fast).
 //
 // Usage: bench_platform_decoders [seconds of audio per file, default 60]
 #include <algorithm>
@@ -216,17 +217,17 @@ int main(int argc, char **argv) {
     }
     const SideBySide best = measureSideBySide((dir / "music.mp3").string(), (dir / "short.mp3").string());
     const double reference = std::max(best.mpg123 - best.startup, 1e-6);
-    auto report = [&](const char *name, double cpu) {
+    auto report = [&](const char *name, double cpu, double target) {
         const double ratio = reference / cpu;
-        std::printf("  %-18s %8.3f s  (%6.1f x real time)  speed / mpg123 -t: %.2f (target >= 0.90): %s\n", name, cpu,
-                    seconds / cpu, ratio, ratio >= 0.9 ? "met" : "MISSED");
+        std::printf("  %-18s %8.3f s  (%6.1f x real time)  speed / mpg123 -t: %.2f (target >= %.2f): %s\n", name, cpu,
+                    seconds / cpu, ratio, target, ratio >= target ? "met" : "MISSED");
     };
     std::printf("\nMP3 side by side, CPU seconds for %.0f s of audio (best of turns)\n", seconds);
     std::printf("  %-18s %8.3f s  (%6.1f x real time; %.3f s with its start-up)\n", "mpg123 -t", reference,
                 seconds / reference, best.mpg123);
-    report("our MP3 Source", best.source);
+    report("our MP3 Source", best.source, 0.9);
 #if VP_BENCH_WITH_CORE
-    report("decoding channel", best.channel);
+    report("decoding channel", best.channel, 1.0);
 #endif
     return 0;
 }

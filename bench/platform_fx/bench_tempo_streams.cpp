@@ -3,7 +3,10 @@
 //   - pass-through: a tempo stream at normal speed over an MP3 decoding channel against the
 //     decoding channel alone (target: at most 1.2 x its cost);
 //   - stretch: tempo -40 %, pitch +3 semitones over a 16-bit WAV file, against `soundstretch`
-//     with the same settings on the same file (target: ratio >= 1.0).
+//     with the same settings on the same file (target: ratio >= 1.0), and the high-quality
+//     stretcher's cost in share of one core while it plays (target: under 40 %);
+//   - change latency: how long after a pitch change the output has the new pitch, offline plus
+//     the read-ahead of a playing stream (targets: standard 60 ms, high quality 150 ms).
 //
 // Usage: bench_tempo_streams [seconds of audio, default 30]
 #include <algorithm>
@@ -17,6 +20,9 @@
 
 #include "fixtures.h"
 #include "process_time.h"
+#include "audio_reader.h"
+#include "signal.h"
+#include "tempo_processor.h"
 #include "velmor/platform.h"
 
 namespace {
@@ -75,6 +81,14 @@ double decodeCpu(const std::string &path, const std::function<void(VpHandle)> &s
     return cpu;
 }
 
+// Stretches `wav` to its end at tempo -40 %, pitch +3 in `quality`.
+double stretchCpu(const std::string &wav, uint32_t quality) {
+    return decodeCpu(wav, [quality](VpHandle tempo) {
+        BASS_ChannelSetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, static_cast<float>(quality));
+        BASS_FX_TempoSet(tempo, -40.0f, -1.0f, 3.0f);
+    });
+}
+
 // The best of `kTurns` turns of each contender, taken in turn.
 std::vector<double> bestOfTurns(const std::vector<std::function<double()>> &contenders) {
     std::vector<double> best(contenders.size(), 1e30);
@@ -97,6 +111,64 @@ void passThrough(const std::string &mp3, double seconds) {
                 "tempo stream at normal speed", best[1], seconds / best[1], cost, verdict(cost <= 1.2));
 }
 
+void stretch(const std::string &wav, double seconds) {
+    const std::vector<std::string> reference = {"soundstretch", wav, "stdout", "-tempo=-40", "-pitch=3"};
+    if (childCpuSeconds(reference) < 0) {
+        std::printf("\nsoundstretch could not be run: no side-by-side stretch figure\n");
+        return;
+    }
+    const auto best = bestOfTurns({
+        [&] { return childCpuSeconds(reference); },
+        [&] { return stretchCpu(wav, 0); },
+        [&] { return stretchCpu(wav, 1); },
+    });
+    const double ratio = best[0] / best[1];
+    const double heard = seconds / 0.6;  // seconds of output
+    std::printf("\nstretch at tempo -40 %%, pitch +3, CPU seconds for %.0f s of 16-bit WAV\n", seconds);
+    std::printf("  %-30s %8.3f s  (%6.1f x real time)\n", "soundstretch", best[0], seconds / best[0]);
+    std::printf("  %-30s %8.3f s  (%6.1f x real time)  speed / soundstretch: %.2f (target >= 1.00): %s\n",
+                "tempo stream, standard", best[1], seconds / best[1], ratio, verdict(ratio >= 1.0));
+    const double share = best[2] / heard * 100.0;
+    std::printf("  %-30s %8.3f s  (%6.1f x real time)  one playing stream: %.1f %% of a core (target < 40 %%): %s\n",
+                "tempo stream, high quality", best[2], seconds / best[2], share, verdict(share < 40.0));
+}
+
+// Milliseconds from a pitch change (+12 semitones on a 440 Hz tone) until 20 ms windows of the
+// output are within 1 % of 880 Hz, offline.
+double changeLatencyMs(uint32_t quality) {
+    platform::fx::test::AudioReader source(test::sine(440.0, 2.0, kRate, 1));
+    platform::fx::TempoControls controls(kRate);
+    controls.setQuality(quality);
+    controls.apply(-20.0f, platform::fx::kKeepRate, 0.0f);
+    platform::fx::TempoProcessor processor(source, kRate, 1, controls);
+    std::vector<float> out, block(256);
+    const size_t changeAt = kRate / 2;
+    for (int64_t got; (got = processor.read(block.data(), 256)) > 0;) {
+        out.insert(out.end(), block.begin(), block.begin() + got);
+        if (out.size() == changeAt / 256 * 256) controls.apply(platform::fx::kKeepTempo, platform::fx::kKeepRate, 12.0f);
+    }
+    const size_t window = kRate / 50;
+    for (size_t at = changeAt / 256 * 256; at + window <= out.size(); at += kRate / 1000) {
+        const std::vector<float> part(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + window));
+        if (std::fabs(test::frequency(part, kRate) - 880.0) < 8.8) return (at + window - changeAt / 256 * 256) * 1000.0 / kRate;
+    }
+    return -1;
+}
+
+void changeLatency() {
+    constexpr double kReadAheadMs = 50.0;  // what a playing tempo stream decodes ahead
+    std::printf("\nchange heard after (offline + %.0f ms read-ahead)\n", kReadAheadMs);
+    const struct {
+        const char *name;
+        uint32_t quality;
+        double target;
+    } modes[] = {{"standard", 0, 60.0}, {"high quality", 1, 150.0}};
+    for (const auto &m : modes) {
+        const double ms = changeLatencyMs(m.quality) + kReadAheadMs;
+        std::printf("  %-30s %6.0f ms (target <= %.0f ms): %s\n", m.name, ms, m.target, verdict(ms <= m.target));
+    }
+}
+
 }  // namespace
 
 int main(int argc, char **argv) {
@@ -109,5 +181,12 @@ int main(int argc, char **argv) {
         return 1;
     }
     passThrough(mp3, seconds);
+    const std::string wav = (dir / "music.wav").string();
+    if (!test::writeAudio(wav, music, test::FileFormat::Wav16)) {
+        std::fprintf(stderr, "cannot write the WAV fixture\n");
+        return 1;
+    }
+    stretch(wav, seconds);
+    changeLatency();
     return 0;
 }
