@@ -73,7 +73,9 @@ TEST_F(Data, DecodedSampleDataIsSixteenBitExactAndClamped) {
         double level;
         int16_t expected;
     };
-    const Case cases[] = {{17191.0 / 32768, 17191}, {-1.0, -32768}, {1.0, 32767}, {1.5, 32767}, {-2.0, -32768}};
+    // Halves round to the even neighbour.
+    const Case cases[] = {{17191.0 / 32768, 17191}, {-1.0, -32768}, {1.0, 32767}, {1.5, 32767}, {-2.0, -32768},
+                          {1.5 / 32768, 2}, {-2.5 / 32768, -2}};
     for (const Case &c : cases) {
         // More frames than one conversion block, so every block is checked.
         const VpHandle decoder = makeTone(0, 0.2, VP_STREAM_DECODE, 44100, 3, c.level);
