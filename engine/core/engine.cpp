@@ -200,6 +200,7 @@ void stopEngine() {
     platformLoader().unloadAll(platform());
     state.initialised = false;
     state.outputsInitialised = false;
+    state.inputsInitialised = false;
 }
 
 }  // namespace velmor::engine

@@ -40,6 +40,7 @@ struct Engine {
     std::atomic<bool> checkLatency{false};     // measure latencies in djInitOutputs
     std::atomic<bool> checkLatencySet{false};  // the first djSetCheckOutputDevicesLatency has run
     std::atomic<bool> outputsInitialised{false};
+    std::atomic<bool> inputsInitialised{false};  // djInitInputs has run
     std::atomic<int16_t> bufferLength{500};    // ms, given to the platform by djSetBufferLength
 };
 

@@ -559,6 +559,63 @@ DJ_API int16_t djSetEqualizerBandAndGain(int16_t player, int16_t band, uint32_t 
 /* The band's gain becomes -gain: +6 lowers it by 6 dB. -28 when the band is off. */
 DJ_API int16_t djSetEqualizerBandGain(int16_t player, int16_t band, int16_t gain);
 
+/* ---- Inputs and recorders ---- */
+
+/* Input devices are listed by djInit (virtual inputs first, then the host's capture devices);
+ * input, channel (line) and recorder numbers count from 0. Every input function answers -49 for
+ * an input that djInitInputs has not initialised. */
+/* Initialises every listed input device and lists its lines (once per djInit). */
+DJ_API void djInitInputs(void);
+DJ_API int16_t djGetInputsCount(void);
+/* The input's description; *error (may be null) receives 0, or -49 with an empty text. */
+DJ_API const char *djGetInputDesc(int16_t input, int32_t *error);
+/* Number of the input's lines, or -49. */
+DJ_API int16_t djGetInputChannelsCount(int16_t input);
+/* The line's name; *error receives 0, -49, or -50 with an empty text for a line outside the list. */
+DJ_API const char *djGetInputChannelDesc(int16_t input, int16_t channel, int32_t *error);
+/* The first switched-on line, -100 when every line is off, or -49. */
+DJ_API int16_t djGetInputChannelDefault(int16_t input);
+/* Switches the line on (whether others go off is the device's affair): 0, -49 or -50. */
+DJ_API int16_t djSetInputChannelDefault(int16_t input, int16_t channel);
+/* The line's level 0..100, -49, -50, or the result code of a failed read. */
+DJ_API int16_t djGetInputChannelLevel(int16_t input, int16_t channel);
+/* Sets the line's level (0..100, passed to the device unchecked): 0, -49, -50, or the result
+ * code of the refusal. */
+DJ_API int16_t djSetInputChannelLevel(int16_t input, int16_t channel, int16_t level);
+/* A recorder on the input: its number, -49, or -22 for an input that is not available. Starts
+ * the poll thread, which raises DJ_EVENT_LEVELS with the recorder's number every round while it
+ * records. */
+DJ_API int16_t djAddRecorder(int16_t input);
+/* The recorder's next recording uses `input`: 0, -51 no such recorder, -49, -22. */
+DJ_API int16_t djRecorderChangeInput(int16_t recorder, int16_t input);
+/* Records from the recorder's input at 44100 Hz in stereo (a recording in progress is stopped
+ * first): 0, -51, or the result code of the failed start. */
+DJ_API int16_t djRecorderStart(int16_t recorder);
+/* Ends the recording (nothing when none runs): 0 or -51. No level event of it follows. */
+DJ_API int16_t djRecorderStop(int16_t recorder);
+
+/* ---- Output change and sound-card mixers ---- */
+
+/* Moves the player's sound to another initialised output, keeping its position and state
+ * (playing, paused or stopped); raises DJ_EVENT_OUTPUT_CHANGED. 0, 1 when the player already
+ * plays there, -1 no such player, -22 no such output or not initialised, or the loader's result
+ * code when the sound could not be loaded on the new output. */
+DJ_API int16_t djChangeOutputDevice(int16_t player, int16_t output);
+/* Rebuilds the mixer list (also done when the library is loaded): one mixer per sound card, and
+ * the default device's when it is a sound server with a master volume. The number of mixers, or
+ * -100 when one cannot be opened. */
+DJ_API int16_t djEnumMixerDevices(void);
+/* Mixers with a wave-out line; the mixer numbers below count these from 0. */
+DJ_API int16_t djGetMixersCount(void);
+/* The mixer's name, valid until the next djEnumMixerDevices; *error receives 0, or -3 with an
+ * empty text. */
+DJ_API const char *djGetMixerDesc(int16_t mixer, int32_t *error);
+/* Volume in percent of line 0 (master) or 1 (wave): -11 no such mixer, -3 another line, -100
+ * when the line cannot be reached. */
+DJ_API int16_t djGetMixerVolume(int16_t mixer, int16_t line);
+/* Sets a line's volume (percent 0..100): 0, -11, -3, or -100 when the line cannot be reached. */
+DJ_API int16_t djSetMixerVolume(int16_t mixer, int16_t line, int16_t percent);
+
 #ifdef __cplusplus
 }
 

@@ -174,6 +174,8 @@ void shutdownPortAudio() {
     std::lock_guard lock(sessionMutex);
     if (sessionOk) Pa_Terminate();
     sessionOk = false;
+    // The sound library outlives this one: it must not keep a pointer to our message handler.
+    if (sessionTried) snd_lib_error_set_handler(nullptr);
 }
 
 const BackendOps portAudioOps = {openPa, startPa, stopPa, closePa, timingPa};
