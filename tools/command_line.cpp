@@ -40,6 +40,12 @@ public:
             line.command = Command::Play;
         } else if (name == "render") {
             line.command = Command::Render;
+        } else if (name == "inputs") {
+            line.command = Command::Inputs;
+        } else if (name == "levels") {
+            line.command = Command::Levels;
+        } else if (name == "mixers") {
+            line.command = Command::Mixers;
         } else {
             return fail("unknown command '" + name + "'");
         }
@@ -73,13 +79,20 @@ private:
             value = argument.substr(equals + 1);
         }
         const bool known = name == "--tempo" || name == "--pitch" || name == "--from" || name == "--to" ||
-                           name == "--output" || name == "--eq" || name == "--fx";
+                           name == "--output" || name == "--eq" || name == "--fx" || name == "--seconds";
         if (!known) return refuse("unknown option '" + name + "'");
-        if (line.command != Command::Play && line.command != Command::Render)
+        const bool levels = name == "--seconds";
+        if (levels && line.command != Command::Levels) return refuse("option '" + name + "' belongs to levels");
+        if (!levels && line.command != Command::Play && line.command != Command::Render)
             return refuse("option '" + name + "' belongs to play and render");
         if (!value) {
             if (next_ + 1 >= arguments_.size()) return refuse("option '" + name + "' needs a value");
             value = arguments_[++next_];
+        }
+        if (levels) {
+            const auto seconds = parseNumber<uint32_t>(*value);
+            if (!seconds || *seconds == 0 || *seconds > 86400) return refuse("--seconds takes 1 to 86400 seconds");
+            return setOnce(line.levelSeconds, *seconds, name);
         }
         return storeOption(name, *value, line.play);
     }
@@ -162,13 +175,24 @@ private:
         std::size_t wanted = 0;
         switch (line.command) {
         case Command::Help:
-        case Command::Devices: wanted = 0; break;
+        case Command::Devices:
+        case Command::Inputs:
+        case Command::Mixers: wanted = 0; break;
         case Command::Info:
+        case Command::Levels:
         case Command::Play: wanted = 1; break;
         case Command::Render: wanted = 2; break;
         }
-        if (positional.size() < wanted) return refuse("missing file name");
+        if (positional.size() < wanted)
+            return refuse(line.command == Command::Levels ? "missing input number" : "missing file name");
         if (positional.size() > wanted) return refuse("unexpected argument '" + positional[wanted] + "'");
+        if (line.command == Command::Levels) {
+            const auto input = parseNumber<int>(positional[0]);
+            if (!input || *input < 0 || *input > std::numeric_limits<int16_t>::max())
+                return refuse("levels takes an input number from 'vlm inputs'");
+            line.input = static_cast<int16_t>(*input);
+            return true;
+        }
         if (wanted >= 1) line.file = positional[0];
         if (wanted == 2) line.renderPath = positional[1];
         return true;
@@ -208,6 +232,10 @@ std::string usageText() {
            "  render FILE OUT.wav [OPTIONS]\n"
            "                              play through a virtual WAV output into OUT.wav: the file\n"
            "                              holds exactly what the engine played; it runs in real time\n"
+           "  inputs                      list the input devices and their lines with levels\n"
+           "  levels INPUT [--seconds N]  live level meter of an input (number from 'vlm inputs');\n"
+           "                              Ctrl-C (or the end of N seconds) stops it\n"
+           "  mixers                      list the sound-card mixers and their volumes\n"
            "  help, --help, -h            this text\n"
            "\n"
            "Options of play and render:\n"

@@ -8,7 +8,7 @@
 
 namespace velmor::vlm {
 
-enum class Command { Help, Devices, Info, Play, Render };
+enum class Command { Help, Devices, Info, Play, Render, Inputs, Levels, Mixers };
 
 // One equalizer band of --eq: centre Hz (80..16000), width in semitones (1..36), gain in dB
 // (-15..15).
@@ -38,6 +38,8 @@ struct CommandLine {
     std::string file;        // info, play, render
     std::string renderPath;  // render
     PlayOptions play;
+    int16_t input = 0;                      // levels: the input number from 'vlm inputs'
+    std::optional<uint32_t> levelSeconds;   // levels: how long to show the meter (default: until Ctrl-C)
 };
 
 // Either a command line or the reason it was refused (a bad-usage message for the user).

@@ -14,17 +14,6 @@ namespace {
 constexpr int16_t kBufferLengthMs = 500;
 constexpr uint32_t kToTheEnd = 0xFFFFFFFF;
 
-// Prints a failed engine call and gives the exit status for it.
-int engineError(std::ostream &err, const std::string &what, int32_t code) {
-    err << "vlm: " << what << ": " << resultText(code) << " (dj result " << code << ")\n";
-    return kEngineError;
-}
-
-int platformMissing(std::ostream &err) {
-    err << "vlm: the engine could not start: the audio platform cannot be loaded\n";
-    return kEngineError;
-}
-
 // Loads `file` for mixing on a new player on `output` (outputs already initialised).
 // The player number, or the exit status of the failure.
 struct Loaded {
@@ -129,6 +118,16 @@ void printInfo(const std::string &file, int16_t player, std::ostream &out) {
 
 }  // namespace
 
+int engineError(std::ostream &err, const std::string &what, int32_t code) {
+    err << "vlm: " << what << ": " << resultText(code) << " (dj result " << code << ")\n";
+    return kEngineError;
+}
+
+int platformMissing(std::ostream &err) {
+    err << "vlm: the engine could not start: the audio platform cannot be loaded\n";
+    return kEngineError;
+}
+
 std::atomic<bool> &interruptRequested() {
     static std::atomic<bool> requested{false};
     return requested;
@@ -192,6 +191,9 @@ int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std
     case Command::Info: return runInfo(line.file, out, err);
     case Command::Play:
     case Command::Render: return runPlay(line, out, err);
+    case Command::Inputs: return runInputs(out, err);
+    case Command::Levels: return runLevels(line, out, err);
+    case Command::Mixers: return runMixers(out, err);
     }
     return kBadUsage;
 }

@@ -24,5 +24,13 @@ int runDevices(std::ostream &out, std::ostream &err);
 int runInfo(const std::string &file, std::ostream &out, std::ostream &err);
 // Play, or render when line.command is Command::Render.
 int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err);
+// Input devices, the level meter of one, and the sound-card mixers (capture_commands.cpp).
+int runInputs(std::ostream &out, std::ostream &err);
+int runLevels(const CommandLine &line, std::ostream &out, std::ostream &err);
+int runMixers(std::ostream &out, std::ostream &err);
+// Prints a failed engine call and gives the exit status for it.
+int engineError(std::ostream &err, const std::string &what, int32_t code);
+// The engine could not start.
+int platformMissing(std::ostream &err);
 
 }  // namespace velmor::vlm

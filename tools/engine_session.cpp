@@ -52,6 +52,12 @@ bool SoundEndWatch::wait(const std::atomic<bool> &interrupted, std::chrono::mill
     return true;
 }
 
+void LevelWatch::onEvent(int16_t number, int32_t event, int32_t data) {
+    if (event != DJ_EVENT_LEVELS || number != recorder_.load()) return;
+    level_.store(data);
+    count_.fetch_add(1);
+}
+
 EngineSession::EngineSession(std::optional<std::string> virtualOutputs) {
     if (virtualOutputs) outputs_.emplace("VELMOR_VIRTUAL_OUTPUTS", *virtualOutputs);
     currentSession.store(this);
@@ -65,8 +71,11 @@ EngineSession::~EngineSession() {
     currentSession.store(nullptr);
 }
 
-void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t) {
-    if (EngineSession *session = currentSession.load()) session->soundEnd_.onEvent(number, event);
+void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t data) {
+    if (EngineSession *session = currentSession.load()) {
+        session->soundEnd_.onEvent(number, event);
+        session->levels_.onEvent(number, event, data);
+    }
 }
 
 }  // namespace velmor::vlm

@@ -2,7 +2,7 @@
 //
 // Thread contract: the session is made and used on the command's thread. The engine raises
 // events on its own threads; they reach the session only through SoundEndWatch, which is
-// guarded by its own mutex. One session per process at a time (the engine is process-wide).
+// guarded by its own mutex, and LevelWatch, whose members are atomics. One session per process at a time (the engine is process-wide).
 #pragma once
 
 #include <atomic>
@@ -45,6 +45,22 @@ private:
     bool finished_ = false;  // guarded by mutex_
 };
 
+// Keeps the latest level event (left | right << 16) of one recorder.
+class LevelWatch {
+public:
+    void watch(int16_t recorder) { recorder_.store(recorder); }
+    // Called from the engine's event threads.
+    void onEvent(int16_t number, int32_t event, int32_t data);
+    // The latest level, and how many level events have arrived.
+    int32_t level() const { return level_.load(); }
+    uint64_t count() const { return count_.load(); }
+
+private:
+    std::atomic<int16_t> recorder_{-1};
+    std::atomic<int32_t> level_{0};
+    std::atomic<uint64_t> count_{0};
+};
+
 class EngineSession {
 public:
     // virtualOutputs: the VELMOR_VIRTUAL_OUTPUTS list for this run, or nullopt to keep the
@@ -57,12 +73,14 @@ public:
     // False when the engine could not start (the audio platform could not be loaded).
     bool started() const { return started_; }
     SoundEndWatch &soundEnd() { return soundEnd_; }
+    LevelWatch &levels() { return levels_; }
 
 private:
     static void eventsCallback(int16_t number, int32_t event, int32_t data);
 
     std::optional<ScopedEnvironment> outputs_;
     SoundEndWatch soundEnd_;
+    LevelWatch levels_;
     bool started_ = false;
 };
 

@@ -52,7 +52,12 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"play", "a.wav", "--eq", "1000:12"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--eq", "1000:12:6:1"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--fx", "wahwah"}, "one of: chorus"},
-                      Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"}));
+                      Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"}),
+                      Refused{{"levels"}, "missing input number"}, Refused{{"levels", "x"}, "input number"},
+                      Refused{{"levels", "-1"}, "input number"}, Refused{{"levels", "0", "--seconds", "0"}, "1 to 86400"},
+                      Refused{{"levels", "0", "--tempo", "5"}, "belongs to play and render"},
+                      Refused{{"play", "a.wav", "--seconds", "5"}, "belongs to levels"},
+                      Refused{{"inputs", "0"}, "unexpected argument"}, Refused{{"mixers", "x"}, "unexpected argument"}));
 
 TEST(CommandLine, HelpDevicesAndInfo) {
     for (const Args &args : {Args{"--help"}, Args{"-h"}, Args{"help"}}) {
@@ -115,6 +120,17 @@ TEST(CommandLine, RenderTakesTheSourceThenTheWavPathAndTheLimitsOfTheRanges) {
     EXPECT_EQ(result.commandLine->renderPath, "out.wav");
     EXPECT_FLOAT_EQ(result.commandLine->play.tempoPercent.value(), 90.0f);
     EXPECT_EQ(result.commandLine->play.fromMs.value(), 0u);
+}
+
+TEST(CommandLine, InputsLevelsAndMixers) {
+    EXPECT_EQ(parseCommandLine({"inputs"}).commandLine->command, Command::Inputs);
+    EXPECT_EQ(parseCommandLine({"mixers"}).commandLine->command, Command::Mixers);
+    const ParseResult meter = parseCommandLine({"levels", "3", "--seconds=2"});
+    ASSERT_TRUE(meter.commandLine) << meter.error;
+    EXPECT_EQ(meter.commandLine->command, Command::Levels);
+    EXPECT_EQ(meter.commandLine->input, 3);
+    EXPECT_EQ(meter.commandLine->levelSeconds.value(), 2u);
+    EXPECT_FALSE(parseCommandLine({"levels", "0"}).commandLine->levelSeconds);
 }
 
 TEST(CommandLine, HelpSaysRenderIsRealTimeAndBpmIsMissing) {

@@ -144,6 +144,28 @@ TEST_F(Commands, DevicesListsTheVirtualOutputsInOrder) {
     EXPECT_NE(text.find("\n1: "), std::string::npos) << text;
 }
 
+TEST_F(Commands, InputsListsAVirtualInputAndLevelsMetersIt) {
+    Audio tone = test::sine(441.0, 0.2, 44100, 2, 1.0);
+    for (size_t i = 0; i < tone.samples.size(); ++i) tone.samples[i] *= i % 2 == 0 ? 0.5f : 0.25f;
+    const std::string path = (dir / "in.wav").string();
+    ASSERT_TRUE(test::writeAudio(path, tone, test::FileFormat::Wav16));
+    ScopedEnvironment inputs("VELMOR_VIRTUAL_INPUTS", path);
+
+    ASSERT_EQ(run({"inputs"}), kSuccess) << err.str();
+    EXPECT_EQ(out.str().find("0: Virtual input 1 (" + path + ")\n   line 0: Line, level 100% (on)\n"), 0u) << out.str();
+
+    ASSERT_EQ(run({"levels", "0", "--seconds", "1"}), kSuccess) << err.str();
+    const std::string meter = out.str();
+    const size_t last = meter.rfind('\r');
+    ASSERT_NE(last, std::string::npos) << meter;
+    const std::string full(15, '#'), half(7, '#');
+    EXPECT_EQ(meter.substr(last + 1), "L [" + full + std::string(15, '.') + "]  50%  R [" + half + std::string(23, '.') + "]  25%\n")
+        << meter.substr(last + 1);
+
+    EXPECT_EQ(run({"levels", "5"}), kEngineError);
+    EXPECT_NE(err.str().find("dj result -49"), std::string::npos) << err.str();
+}
+
 TEST_F(Commands, BadUsageRunsNoEngineAndExitsWithTwo) {
     EXPECT_EQ(run({"render", "a.wav"}), kBadUsage);
     EXPECT_NE(err.str().find("vlm --help"), std::string::npos);
