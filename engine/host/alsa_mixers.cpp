@@ -3,8 +3,6 @@
 #include <alsa/asoundlib.h>
 
 #include <cmath>
-#include <cstdarg>
-#include <cstdio>
 #include <cstdlib>
 #include <memory>
 
@@ -12,21 +10,13 @@ namespace velmor::engine {
 
 namespace {
 
-// The sound library reports absent cards and unreachable servers on stderr; like the platform,
-// the engine keeps them for VELMOR_PLATFORM_LOG. The handler is set before each use (the
+// The sound library reports absent cards and unreachable servers on stderr; the engine's mixer
+// list takes them as "no such mixer" and keeps quiet. The handler is set before each use (the
 // platform sets its own while it is loaded and clears it when it goes) and cleared when the
 // engine library goes, so the sound library never keeps a pointer into unloaded code.
-void logAlsa(const char *file, int line, const char *function, int, const char *format, ...) {
-    if (!std::getenv("VELMOR_PLATFORM_LOG")) return;
-    std::fprintf(stderr, "velmor engine: alsa %s:%d %s: ", file, line, function);
-    va_list args;
-    va_start(args, format);
-    std::vfprintf(stderr, format, args);
-    va_end(args);
-    std::fputc('\n', stderr);
-}
+void ignoreAlsa(const char *, int, const char *, int, const char *, ...) {}
 
-void quietAlsa() { snd_lib_error_set_handler(logAlsa); }
+void quietAlsa() { snd_lib_error_set_handler(ignoreAlsa); }
 
 __attribute__((destructor)) void releaseAlsaHandler() { snd_lib_error_set_handler(nullptr); }
 
