@@ -173,6 +173,7 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
 
     if (!memory) player.fileName = path;
     else if (player.memorySourceKind != 0) player.fileName = "memory file";
+    player.isMono = request.variant == LoadVariant::Mono;  // an output change loads it so again
 
     if (isMixing(request.variant)) {
         const uint32_t tempo = platform().fx.BASS_FX_TempoCreate(player.channel, VP_FX_FREESOURCE);

@@ -61,7 +61,7 @@ TEST_F(OutputChange, PlayingSoundGoesOnFromTheSamePlaceOnTheNewOutputToItsEnd) {
     playUntil(600);
     ASSERT_EQ(djChangeOutputDevice(player_, 1), DJ_OK);
     EXPECT_TRUE(outputChangedTo(1));
-    EXPECT_EQ(djGetStatus(player_), DJ_STATUS_PLAYING);
+    EXPECT_EQ(djGetStatus(player_), 1);
     ASSERT_TRUE(waitUntil([&] { return events_.count(DJ_EVENT_SOUND_FINISHED) == 1; }));
     const Audio a = render("a.wav"), b = render("b.wav");
 
@@ -87,14 +87,17 @@ TEST_F(OutputChange, PausedSoundStaysPausedAtItsPlaceAndStoppedStaysStopped) {
     ASSERT_EQ(djPauseSound(player_), DJ_OK);
     const int32_t paused = djGetCurrentPos(player_);
     ASSERT_EQ(djChangeOutputDevice(player_, 1), DJ_OK);
-    EXPECT_EQ(djGetStatus(player_), DJ_STATUS_PAUSED);
-    EXPECT_NEAR(djGetCurrentPos(player_), paused, 1);
+    EXPECT_EQ(djGetStatus(player_), 2);
+    // The position read at the pause is the last poll round's: up to a round (15 ms) and the
+    // pause's 5 ms fade behind the place where the sound stopped, which the move keeps.
+    EXPECT_GE(djGetCurrentPos(player_), paused);
+    EXPECT_LE(djGetCurrentPos(player_), paused + 25);
     ASSERT_EQ(djResumeSound(player_), DJ_OK);
-    EXPECT_EQ(djGetStatus(player_), DJ_STATUS_PLAYING);
+    EXPECT_EQ(djGetStatus(player_), 1);
 
     ASSERT_EQ(djStopSound(player_), DJ_OK);
     ASSERT_EQ(djChangeOutputDevice(player_, 0), DJ_OK);
-    EXPECT_EQ(djGetStatus(player_), DJ_STATUS_STOPPED);
+    EXPECT_EQ(djGetStatus(player_), 3);
     EXPECT_TRUE(outputChangedTo(0));
     EXPECT_EQ(djSetTempoPerc(player_, 10.0f), DJ_OK);  // still loaded for mixing
 }

@@ -1,11 +1,16 @@
-// Exports: the sound-card mixers.
+// Exports: the output change and the sound-card mixers.
 #include "api_guard.h"
 #include "dj_api.h"
 #include "mixer_list.h"
+#include "output_change.h"
 
 using namespace velmor::engine;
 
 extern "C" {
+
+DJ_API int16_t djChangeOutputDevice(int16_t player, int16_t output) {
+    return guarded<int16_t>(DJ_ERR_OTHER, [&] { return static_cast<int16_t>(changeOutputDevice(player, output)); });
+}
 
 DJ_API int16_t djEnumMixerDevices(void) {
     return guarded<int16_t>(DJ_ERR_OTHER, [] { return static_cast<int16_t>(enumerateMixers()); });
