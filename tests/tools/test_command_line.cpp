@@ -52,7 +52,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"play", "a.wav", "--eq", "1000:12"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--eq", "1000:12:6:1"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--fx", "wahwah"}, "one of: chorus"},
-                      Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"}),
+                      Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"},
                       Refused{{"levels"}, "missing input number"}, Refused{{"levels", "x"}, "input number"},
                       Refused{{"levels", "-1"}, "input number"}, Refused{{"levels", "0", "--seconds", "0"}, "1 to 86400"},
                       Refused{{"levels", "0", "--tempo", "5"}, "belongs to play and render"},
