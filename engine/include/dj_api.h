@@ -273,6 +273,27 @@ typedef int32_t (*DjMessageHandler)(const char *caption, const char *text, int32
 /* Installs the handler (null removes it); returns the previous one. Any time, any thread. */
 DJ_API DjMessageHandler djSetMessageHandler(DjMessageHandler handler);
 
+/* Memory windows: windows held in the engine's memory, usable wherever a function asks for a
+ * window handle (the visual feedback displays draw into them as into an X11 window). A host
+ * paints their picture itself; tests read it pixel by pixel. Any thread.
+ * Window handles: a handle with the high bit set is a memory window; any other non-zero handle
+ * is an X11 window id on the display named by DISPLAY. */
+/* A new window cleared to black: its handle (high bit set, never reused), or 0 when a size is
+ * below 1 or the picture would be too large. */
+DJ_API uint32_t djCreateMemoryWindow(int32_t width, int32_t height);
+/* 0, or DJ_ERR_RANGE for an unknown handle or a size below 1. The picture keeps its top-left
+ * part, new pixels are black; displays keep their size until they are rebuilt
+ * (djSetFeedbackHwnd or djSetConfigFeedback). Invalidates pointers of djGetMemoryWindowPixels. */
+DJ_API int32_t djResizeMemoryWindow(uint32_t window, int32_t width, int32_t height);
+/* The picture as it is at this call: width x height pixels 0x00RRGGBB, top row first. The
+ * engine never draws into the returned buffer (each call copies the current picture into it, so
+ * it never shows a half-drawn frame); valid until the next resize or destroy of the window.
+ * width and height may be null. Null for an unknown handle. */
+DJ_API const uint32_t *djGetMemoryWindowPixels(uint32_t window, int32_t *width, int32_t *height);
+/* 0, or DJ_ERR_RANGE. Afterwards the handle is no longer a window: displays on it are skipped,
+ * as for a closed window. */
+DJ_API int32_t djDestroyMemoryWindow(uint32_t window);
+
 /* ---- Players and loading ---- */
 
 /* Creates a player on an output initialised by djInitOutputs; returns its number, or
