@@ -1,6 +1,8 @@
 #include "private_x_server.h"
 
+#include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +18,11 @@ PrivateXServer::PrivateXServer() {
     pid_ = fork();
     if (pid_ == 0) {
         close(pipeEnds[0]);
+        // The server ends with the test, however the test ends, and keeps its output to itself.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        const int quiet = open("/dev/null", O_WRONLY);
+        dup2(quiet, STDOUT_FILENO);
+        dup2(quiet, STDERR_FILENO);
         const std::string fd = std::to_string(pipeEnds[1]);
         // -displayfd picks a free display number and writes it once the server accepts clients.
         execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "640x480x24", "-nolisten", "tcp",
