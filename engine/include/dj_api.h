@@ -520,6 +520,47 @@ DJ_API int16_t djPlayListExecPrev(int16_t player);
 
 /* ---- Visual feedback ---- */
 
+/* Live displays of a player's sound drawn by the engine into a caller's window (an X11 window
+ * id, or a memory window of djCreateMemoryWindow); the fader graph belongs to a fader. A player
+ * has at most one display of each kind 0 to 3, kept until the engine shuts down. Displays are
+ * created hidden. While shown, the VU meter, spectrum and oscilloscope of every playing player
+ * are redrawn every 50 ms (which also raises DJ_EVENT_LEVELS for each playing player), the
+ * waveform on each round of the engine's poll thread. Stopping a player clears its displays to
+ * their background; a paused player's displays keep their last picture. A display whose window
+ * is null or gone is skipped. Colours are COLORREF values; a window's size is taken when its
+ * display is built (created, given a window, or given a record). */
+enum DjFeedbackKind {
+    DJ_FEEDBACK_VU_METER = 0,      /* VuMeterConfig */
+    DJ_FEEDBACK_SPECTRUM = 1,      /* SpectrumConfig: 64 bands of a 2048-point FFT */
+    DJ_FEEDBACK_OSCILLOSCOPE = 2,  /* OscilloscopeConfig: at most 512 columns are drawn */
+    DJ_FEEDBACK_WAVEFORM = 3,      /* WaveformConfig */
+    DJ_FEEDBACK_FADER_GRAPH = 4    /* FaderGraphConfig; the owner is a fader number */
+};
+/* Creates a display (window may be 0 and given later). Kinds 0..3: -1 unknown player, -29 the
+ * player has that kind already, else 0; the first call for a player starts the 50 ms refresh.
+ * Another kind: 0, nothing created. Kind 4: -100 unknown fader or graph already there, else 0. */
+DJ_API int32_t djCreateFeedback(int16_t owner, int16_t kind, uint32_t window);
+/* Shows (show non-zero: cleared to the background at once) or hides (the picture stays) a
+ * display. -1 unknown player (-100 unknown fader for kind 4); 0 otherwise, also when the display
+ * does not exist. */
+DJ_API int32_t djShowFeedback(int16_t owner, int16_t kind, uint8_t show);
+/* Gives the player's display of that kind a new window and rebuilds it at the window's size
+ * now; kind 4: the graph of the fader the player is attached to. -1 unknown player, else 0. */
+DJ_API int32_t djSetFeedbackHwnd(int16_t player, int16_t kind, uint32_t window);
+/* The display's live record (layouts above), or null when the owner or display does not exist.
+ * Fields a refresh reads (VU mode, oscilloscope mode and pen width, waveform speed) act at once
+ * when written through the pointer; colours, bar width and show-peak only at the next rebuild. */
+DJ_API void *djGetConfigFeedback(int16_t owner, int16_t kind);
+/* Copies a record of the display's layout over the display's own and rebuilds it; a display
+ * without a window ignores the record. -1 unknown player (-100 unknown fader for kind 4),
+ * -3 for a null record, else 0. */
+DJ_API int32_t djSetConfigFeedback(int16_t owner, int16_t kind, const void *config);
+/* The waveform's zoom (20..200): -1 unknown player, -30 no waveform display. */
+DJ_API int16_t djGetWaveformZoom(int16_t player);
+/* -1 unknown player, -3 zoom outside 20..200, else 0 (also without a waveform display). At zoom
+ * 200 the trace fills the window's height. */
+DJ_API int32_t djSetWaveformZoom(int16_t player, int16_t zoom);
+
 /* ---- Output devices and latency ---- */
 
 /* Initialises every listed output device (once in the life of the engine; later calls do
