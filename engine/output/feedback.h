@@ -23,6 +23,17 @@ public:
     uint32_t window = 0;
     uint8_t visible = 0;
 
+    // The two ways a display clears to its background (on show and when playback stops):
+    // canvas displays refill the canvas and copy it, line displays fill the window.
+    void clearCanvas() {
+        if (!canvas) return;
+        canvas->clear();
+        canvas->copyToWindow();
+    }
+    void clearWindow() {
+        if (canvas) canvas->fillWindowWithBackground();
+    }
+
 protected:
     explicit CFeedback(uint32_t windowHandle) : window(windowHandle) {}
 

@@ -16,6 +16,20 @@ CFeedbackCanvas::CFeedbackCanvas(uint32_t window) {
     context_ = openWindowContext(window, width, height);
 }
 
+void CFeedbackCanvas::takeBarStyle(int16_t showPeakFlag, DjColor bar, DjColor peak, DjColor background) {
+    showPeak = showPeakFlag;
+    barColor = bar;
+    peakColor = peak;
+    backgroundColor = background;
+    clear();
+}
+
+void CFeedbackCanvas::takeLineStyle(DjColor line, DjColor background) {
+    lineColor = line;
+    backgroundColor = background;
+    clear();
+}
+
 void CFeedbackCanvas::clear() { std::fill(pixels_.begin(), pixels_.end(), pixelColor(backgroundColor)); }
 
 void CFeedbackCanvas::setPixel(uint32_t x, uint32_t y, DjColor color) {

@@ -31,6 +31,10 @@ public:
     DjColor lineColor = 0;
     DjColor backgroundColor = 0;
 
+    // The colours a display takes from its record at each build; the canvas is then cleared.
+    void takeBarStyle(int16_t showPeakFlag, DjColor bar, DjColor peak, DjColor background);
+    void takeLineStyle(DjColor line, DjColor background);
+
     // Every pixel takes the background colour.
     void clear();
     // Only inside the canvas.

@@ -29,9 +29,7 @@ uint32_t COscilloscope::framesWanted() const { return canvas ? std::min(canvas->
 void COscilloscope::rebuild() {
     dots.reset();
     if (!replaceCanvas()) return;
-    canvas->lineColor = config.lineColor;
-    canvas->backgroundColor = config.backgroundColor;
-    canvas->clear();
+    canvas->takeLineStyle(config.lineColor, config.backgroundColor);
     dots = std::make_unique<CDotMemory>(*canvas);
 }
 
@@ -40,9 +38,7 @@ void COscilloscope::show(bool on) {
     if (on) clear();
 }
 
-void COscilloscope::clear() {
-    if (canvas) canvas->fillWindowWithBackground();
-}
+void COscilloscope::clear() { clearWindow(); }
 
 void COscilloscope::refresh() {
     if (visible == 0 || !canvas || !dots) return;

@@ -50,11 +50,7 @@ CSpectrum::CSpectrum(uint32_t window) : CFeedback(window) { rebuild(); }
 void CSpectrum::rebuild() {
     bars.reset();
     if (!replaceCanvas()) return;
-    canvas->showPeak = config.showPeak;
-    canvas->barColor = config.barColor;
-    canvas->peakColor = config.peakColor;
-    canvas->backgroundColor = config.backgroundColor;
-    canvas->clear();
+    canvas->takeBarStyle(config.showPeak, config.barColor, config.peakColor, config.backgroundColor);
     bars = std::make_unique<CBarGroup>(*canvas, kSpectrumBands, static_cast<uint16_t>(config.barWidth), 1,
                                        canvas->height - kTopMargin);
 }
@@ -64,11 +60,7 @@ void CSpectrum::show(bool on) {
     if (on) clear();
 }
 
-void CSpectrum::clear() {
-    if (!canvas) return;
-    canvas->clear();
-    canvas->copyToWindow();
-}
+void CSpectrum::clear() { clearCanvas(); }
 
 void CSpectrum::refresh() {
     if (!bars || visible == 0) return;

@@ -13,11 +13,7 @@ CVuMeter::CVuMeter(uint32_t window) : CFeedback(window) { rebuild(); }
 void CVuMeter::rebuild() {
     bars.reset();
     if (!replaceCanvas()) return;
-    canvas->showPeak = config.showPeak;
-    canvas->barColor = config.barColor;
-    canvas->peakColor = config.peakColor;
-    canvas->backgroundColor = config.backgroundColor;
-    canvas->clear();
+    canvas->takeBarStyle(config.showPeak, config.barColor, config.peakColor, config.backgroundColor);
     const bool oneBar = config.mode == 1;
     const uint32_t barWidth = oneBar ? canvas->width - 2 : (canvas->width - 1) >> 1;
     bars = std::make_unique<CBarGroup>(*canvas, oneBar ? 1 : 2, barWidth, 1, canvas->height - kTopMargin);
@@ -28,11 +24,7 @@ void CVuMeter::show(bool on) {
     if (on) clear();
 }
 
-void CVuMeter::clear() {
-    if (!canvas) return;
-    canvas->clear();
-    canvas->copyToWindow();
-}
+void CVuMeter::clear() { clearCanvas(); }
 
 void CVuMeter::refresh(uint32_t level, uint32_t channels) {
     if (!bars || visible == 0) return;

@@ -42,9 +42,7 @@ CWaveform::CWaveform(uint32_t window) : CFeedback(window) { rebuild(); }
 
 void CWaveform::rebuild() {
     if (!replaceCanvas()) return;
-    canvas->lineColor = config.lineColor;
-    canvas->backgroundColor = config.backgroundColor;
-    canvas->clear();
+    canvas->takeLineStyle(config.lineColor, config.backgroundColor);
 }
 
 void CWaveform::show(bool on) {
@@ -53,9 +51,7 @@ void CWaveform::show(bool on) {
     if (on) clear();
 }
 
-void CWaveform::clear() {
-    if (canvas) canvas->fillWindowWithBackground();
-}
+void CWaveform::clear() { clearWindow(); }
 
 void CWaveform::setZoom(int16_t zoom) {
     config.zoom = zoom;

@@ -6,6 +6,16 @@
 
 namespace velmor::test {
 
+// Colours as drawing takes them (COLORREF, 0x00BBGGRR) and as the pictures hold them (0x00RRGGBB).
+namespace colors {
+inline constexpr uint32_t kRed = 0x0000FF;
+inline constexpr uint32_t kBlue = 0xFF0000;
+inline constexpr uint32_t kBlack = 0x000000;
+inline constexpr uint32_t kRedPixel = 0xFF0000;
+inline constexpr uint32_t kGreenPixel = 0x00FF00;
+inline constexpr uint32_t kBluePixel = 0x0000FF;
+}  // namespace colors
+
 class TestWindow {
 public:
     TestWindow(int32_t width, int32_t height);

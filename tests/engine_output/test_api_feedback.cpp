@@ -18,9 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr uint32_t kGreenPixel = 0x00FF00;
-constexpr uint32_t kBluePixel = 0x0000FF;
-constexpr DjColor kBlue = 0xFF0000;
+using namespace colors;
 constexpr auto kPatience = 10s;
 
 class FeedbackApiTest : public ::testing::Test {

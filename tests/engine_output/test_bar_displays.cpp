@@ -14,10 +14,7 @@ namespace {
 
 using test::TestWindow;
 
-constexpr uint32_t kGreenPixel = 0x00FF00;
-constexpr uint32_t kRedPixel = 0xFF0000;
-constexpr uint32_t kBluePixel = 0x0000FF;
-constexpr DjColor kBlue = 0xFF0000;
+using namespace test::colors;
 
 uint32_t level(uint32_t left, uint32_t right) { return left | right << 16; }
 

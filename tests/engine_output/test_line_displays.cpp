@@ -14,9 +14,7 @@ namespace {
 
 using test::TestWindow;
 
-constexpr uint32_t kGreenPixel = 0x00FF00;
-constexpr uint32_t kBluePixel = 0x0000FF;
-constexpr DjColor kBlue = 0xFF0000;
+using namespace test::colors;
 
 // Frames whose left sample is `left(x)` and right sample is `right`.
 template <typename Left>

@@ -14,11 +14,7 @@ namespace {
 
 using test::TestWindow;
 
-constexpr uint32_t kBlack = 0x000000;
-constexpr uint32_t kRedPixel = 0xFF0000;
-constexpr DjColor kRed = 0x0000FF;    // COLORREF
-constexpr DjColor kBlue = 0xFF0000;   // COLORREF
-constexpr uint32_t kBluePixel = 0x0000FF;
+using namespace test::colors;
 
 TEST(MemoryWindows, HandlesAndSizesFollowTheContract) {
     for (auto [w, h] : std::array<std::pair<int, int>, 4>{{{0, 5}, {5, 0}, {-1, 5}, {1 << 16, 1 << 16}}}) {

@@ -5,6 +5,7 @@
 #include <X11/Xutil.h>
 #include <stdlib.h>
 
+#include "memory_window.h"
 #include "oscilloscope.h"
 #include "private_x_server.h"
 #include "vu_meter.h"
@@ -13,9 +14,7 @@
 namespace velmor::engine {
 namespace {
 
-constexpr DjColor kBlue = 0xFF0000;
-constexpr uint32_t kBluePixel = 0x0000FF;
-constexpr uint32_t kGreenPixel = 0x00FF00;
+using namespace test::colors;
 
 // One server for the whole program: the engine keeps the connection it opened first. Each test
 // has a connection of its own to make windows and read their pixels back.
