@@ -3,15 +3,14 @@
 //   - the time from the output reaching the end of a play range to the "finished" event
 //     (target: under 30 ms on average).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <thread>
 
 #include "dj_api.h"
 #include "fixtures.h"
+#include "null_output_engine.h"
 #include "platform_api.h"
 #include "player.h"
 #include "poll_round.h"
@@ -20,36 +19,21 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using velmor::test::FileFormat;
 
 constexpr int kPlayers = 16;
 
-// One engine for the whole run, on a null output, with a long sound to play.
-struct Engine {
-    velmor::test::TempDir folder;
-    std::filesystem::path sound = folder / "long.wav";
-
-    Engine() {
-        setenv("VELMOR_VIRTUAL_OUTPUTS", "null", 1);
-        velmor::test::writeAudio(sound, velmor::test::sine(220.0, 120.0, 22050, 2, 0.2), FileFormat::Wav16);
-        djInit(1);
-        djInitOutputs(0, 500);
-    }
-    ~Engine() { djExit(); }
-};
-
-Engine &engine() {
-    static Engine instance;
+velmor::bench::NullOutputEngine &engine() {
+    static velmor::bench::NullOutputEngine instance(220.0, 22050, 0.2);
     return instance;
 }
 
 void BM_PollRoundSixteenPlayingPlayers(benchmark::State &state) {
-    Engine &e = engine();
+    auto &e = engine();
     int16_t players[kPlayers];
     for (int16_t &player : players) {
         player = djAddPlayer(0);
         djSetScaleUnits(player, 1);
-        if (player < 0 || djLoadSoundForMixing(player, e.sound.c_str()) != 0 || djSetTempoPerc(player, -10.0f) != 0 ||
+        if (player < 0 || djLoadSoundForMixing(player, e.sound().c_str()) != 0 || djSetTempoPerc(player, -10.0f) != 0 ||
             djPlaySoundFromTo(player, 0, 100) != 0) {
             state.SkipWithError("cannot start the players");
             return;
@@ -73,10 +57,10 @@ void onEvent(int16_t, int32_t event, int32_t) {
 // Plays a 300 ms range; a watcher samples the platform position every 100 us and keeps the
 // time it last moved: that is when the range's last block went to the output.
 void BM_RangeEndToFinishedEvent(benchmark::State &state) {
-    Engine &e = engine();
+    auto &e = engine();
     const int16_t player = djAddPlayer(0);
     djSetScaleUnits(player, 0);
-    if (djLoadSoundForMixing(player, e.sound.c_str()) != 0) {
+    if (djLoadSoundForMixing(player, e.sound().c_str()) != 0) {
         state.SkipWithError("cannot load");
         return;
     }

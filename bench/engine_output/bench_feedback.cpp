@@ -1,44 +1,25 @@
 // Refresh pass figure: one pass over 16 playing players, each with a VU meter, a spectrum and an
 // oscilloscope shown on 300 x 100 memory windows (target: under 2 ms; the pass runs every 50 ms).
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
-
-#include <filesystem>
 
 #include "dj_api.h"
 #include "feedback_refresh.h"
-#include "fixtures.h"
+#include "null_output_engine.h"
 #include "platform_api.h"
 #include "player.h"
 
 namespace {
 
-using velmor::test::FileFormat;
-
 constexpr int kPlayers = 16;
 
-// One engine for the whole run, on a null output, with a long sound to play.
-struct Engine {
-    velmor::test::TempDir folder;
-    std::filesystem::path sound = folder / "long.wav";
-
-    Engine() {
-        setenv("VELMOR_VIRTUAL_OUTPUTS", "null", 1);
-        velmor::test::writeAudio(sound, velmor::test::sine(440.0, 120.0, 44100, 2, 0.3), FileFormat::Wav16);
-        djInit(1);
-        djInitOutputs(0, 500);
-    }
-    ~Engine() { djExit(); }
-};
-
-Engine &engine() {
-    static Engine instance;
+velmor::bench::NullOutputEngine &engine() {
+    static velmor::bench::NullOutputEngine instance(440.0, 44100, 0.3);
     return instance;
 }
 
-bool startPlayerWithDisplays(const Engine &e) {
+bool startPlayerWithDisplays(const velmor::bench::NullOutputEngine &e) {
     const int16_t player = djAddPlayer(0);
-    if (player < 0 || djLoadSound(player, e.sound.c_str()) != 0) return false;
+    if (player < 0 || djLoadSound(player, e.sound().c_str()) != 0) return false;
     for (int16_t kind : {DJ_FEEDBACK_VU_METER, DJ_FEEDBACK_SPECTRUM, DJ_FEEDBACK_OSCILLOSCOPE}) {
         const uint32_t window = djCreateMemoryWindow(300, 100);
         if (djCreateFeedback(player, kind, window) != 0 || djShowFeedback(player, kind, 1) != 0) return false;
@@ -49,7 +30,7 @@ bool startPlayerWithDisplays(const Engine &e) {
 // The 16 players, started once for every benchmark; the passes are run here, not by the timer.
 bool playersReady() {
     static const bool ready = [] {
-        Engine &e = engine();
+        auto &e = engine();
         for (int i = 0; i < kPlayers; ++i) {
             if (!startPlayerWithDisplays(e)) return false;
         }

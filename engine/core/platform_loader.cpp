@@ -36,6 +36,11 @@ bool bindTables(PlatformResource which, void *library, Platform &tables) {
     return false;
 }
 
+// The FFT library (a dependency of core and fx) keeps its planner's memory for as long as it is
+// loaded; unloaded with the platform at djExit, that memory would be lost with it. Once loaded,
+// it stays for the life of the process, as the platform's system libraries are meant to.
+void keepFftLibraryLoaded() { dlopen("libfftw3f.so.3", RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE); }
+
 }  // namespace
 
 const char *platformFileName(PlatformResource which) {
@@ -81,6 +86,7 @@ bool PlatformLoader::load(PlatformResource which, Platform &tables) {
         return false;
     }
     handles_[slot] = library;
+    keepFftLibraryLoaded();
     return true;
 }
 
