@@ -1,9 +1,10 @@
 #include "config_file.h"
 
-#include <QFile>
-#include <QSaveFile>
+#include <QBuffer>
 #include <charconv>
 #include <cmath>
+
+#include "safe_file.h"
 
 namespace tarvio {
 
@@ -34,10 +35,17 @@ QString shortestText(Number value) {
 QString formatNumber(double value) { return shortestText(value); }
 QString formatNumber(float value) { return shortestText(value); }
 
+std::optional<double> withinRange(const std::optional<double> &value, double low, double high) {
+    if (!value || *value < low || *value > high) return std::nullopt;
+    return value;
+}
+
 ConfigLines readConfigLines(const QString &path) {
     ConfigLines lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return lines;
+    std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
+    if (!content) return lines;
+    QBuffer file(&*content);
+    file.open(QIODevice::ReadOnly);
     std::optional<double> *targets[] = {&lines.spectrumHidden, &lines.volume, &lines.delayOn, &lines.delayMs};
     for (auto *target : targets) {
         if (file.atEnd()) break;
@@ -50,24 +58,20 @@ ConfigLines readConfigLines(const QString &path) {
 ConfigValues configValuesFrom(const ConfigLines &lines) {
     ConfigValues values;
     values.spectrumHidden = lines.spectrumHidden.value_or(0) != 0;
-    values.volume = static_cast<float>(lines.volume.value_or(50));
+    // Values the window cannot show or use count as missing.
+    values.volume = static_cast<float>(withinRange(lines.volume, 0, 100).value_or(50));
     values.delayOn = lines.delayOn.value_or(0) == 1;
-    values.delayMs = static_cast<float>(lines.delayMs.value_or(5000));
+    values.delayMs = static_cast<float>(withinRange(lines.delayMs, 0, kMaxDelayMs).value_or(5000));
     return values;
 }
 
 bool writeConfig(const QString &path, const ConfigValues &values) {
-    // Written whole to a temporary file and renamed, so a failed write keeps the old content.
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);  // a writable file in a folder we cannot create files in
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QString text = QStringLiteral("%1\r\n%2\r\n%3\r\n%4\r\n")
                              .arg(values.spectrumHidden ? 1 : 0)
                              .arg(formatNumber(values.volume))
                              .arg(values.delayOn ? 1 : 0)
                              .arg(formatNumber(values.delayMs));
-    file.write(text.toLatin1());
-    return file.commit();
+    return replaceFile(path, text.toLatin1());
 }
 
 }  // namespace tarvio

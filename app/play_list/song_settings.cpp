@@ -1,21 +1,24 @@
 #include "song_settings.h"
 
-#include <QFile>
+#include <QBuffer>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <cmath>
 #include <limits>
 
 #include "../main_window/config_file.h"
+#include "../main_window/safe_file.h"
 
 namespace tarvio {
 namespace {
 
+// The ranges the knobs and the loop section can hold.
+constexpr double kMaxTempo = 40, kMaxSemitones = 10;
+
 template <typename Int>
-std::optional<Int> wholeNumber(const std::optional<double> &value) {
+std::optional<Int> wholeNumber(const std::optional<double> &value, double low, double high) {
     if (!value) return std::nullopt;
     const double rounded = std::nearbyint(*value);
-    if (rounded < std::numeric_limits<Int>::min() || rounded > std::numeric_limits<Int>::max()) return std::nullopt;
+    if (rounded < low || rounded > high) return std::nullopt;
     return static_cast<Int>(rounded);
 }
 
@@ -26,30 +29,29 @@ QString songSettingsPath(const QString &songPath) { return songPath.left(songPat
 std::optional<SongSettingsLines> readSongSettings(const QString &path) {
     if (!QFileInfo::exists(path)) return std::nullopt;
     SongSettingsLines lines;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) return lines;  // exists, but nothing can be read
+    std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
+    if (!content) return lines;  // exists, but nothing can be read
+    QBuffer file(&*content);
+    file.open(QIODevice::ReadOnly);
     auto next = [&file]() -> std::optional<double> {
         if (file.atEnd()) return std::nullopt;
         return parseNumberLine(QString::fromLatin1(file.readLine(4096)));
     };
-    if (const auto v = next()) lines.tempo = static_cast<float>(*v);
-    lines.semitones = wholeNumber<int16_t>(next());
-    lines.loopStart = wholeNumber<int32_t>(next());
-    lines.loopEnd = wholeNumber<int32_t>(next());
+    // Values out of their range count as missing.
+    if (const auto v = withinRange(next(), -kMaxTempo, kMaxTempo)) lines.tempo = static_cast<float>(*v);
+    lines.semitones = wholeNumber<int16_t>(next(), -kMaxSemitones, kMaxSemitones);
+    lines.loopStart = wholeNumber<int32_t>(next(), 0, std::numeric_limits<int32_t>::max());
+    lines.loopEnd = wholeNumber<int32_t>(next(), 0, std::numeric_limits<int32_t>::max());
     return lines;
 }
 
 bool writeSongSettings(const QString &path, float tempo, int16_t semitones, int32_t loopStart, int32_t loopEnd) {
-    QSaveFile file(path);
-    file.setDirectWriteFallback(true);
-    if (!file.open(QIODevice::WriteOnly)) return false;
     const QString text = QStringLiteral("%1\r\n%2\r\n%3\r\n%4\r\n")
                              .arg(formatNumber(tempo))
                              .arg(semitones)
                              .arg(loopStart)
                              .arg(loopEnd);
-    file.write(text.toLatin1());
-    return file.commit();
+    return replaceFile(path, text.toLatin1());
 }
 
 }  // namespace tarvio

@@ -1,6 +1,7 @@
 // Config.dat and the per-song settings file as text: what reads as what, what is written.
 #include <QtTest>
 #include <QTemporaryDir>
+#include <sys/stat.h>
 
 #include "main_window/config_file.h"
 #include "play_list/song_settings.h"
@@ -35,7 +36,12 @@ private slots:
         QTest::newRow("all four") << QByteArray("1\r\n80\r\n1\r\n3000\r\n") << true << 80.0f << true << 3000.0f;
         QTest::newRow("two lines") << QByteArray("1\r\n70\r\n") << true << 70.0f << false << 5000.0f;
         QTest::newRow("2 hides, -1 is not on") << QByteArray("2\r\n50\r\n-1\r\n4000\r\n") << true << 50.0f << false << 4000.0f;
-        QTest::newRow("blanks and LF only") << QByteArray("  0 \n 150\t\n 1\n7000") << false << 150.0f << true << 7000.0f;
+        QTest::newRow("blanks and LF only") << QByteArray("  0 \n 100\t\n 1\n7000") << false << 100.0f << true << 7000.0f;
+        // Values the window cannot show or use count as missing.
+        QTest::newRow("huge") << QByteArray("1e300\r\n1e300\r\n1e300\r\n1e300\r\n") << true << 50.0f << false << 5000.0f;
+        QTest::newRow("volume above the knob") << QByteArray("0\r\n32768\r\n0\r\n10000\r\n") << false << 50.0f << false << 10000.0f;
+        QTest::newRow("negative volume and delay") << QByteArray("0\r\n-1\r\n1\r\n-5\r\n") << false << 50.0f << true << 5000.0f;
+        QTest::newRow("delay too long") << QByteArray("0\r\n0\r\n1\r\n1e9\r\n") << false << 0.0f << true << 5000.0f;
         QTest::newRow("delay on must be exactly 1") << QByteArray("0\r\n50\r\n1.5\r\n") << false << 50.0f << false << 5000.0f;
         QTest::newRow("garbage") << QByteArray("\x01\xff garbage\r\nabc\r\nnan\r\ninf\r\n") << false << 50.0f << false << 5000.0f;
         QTest::newRow("binary") << QByteArray(300, '\0') << false << 50.0f << false << 5000.0f;
@@ -81,6 +87,72 @@ private slots:
         QVERIFY(QDir(dir.path()).mkdir("Config.dat"));
         QVERIFY(!writeConfig(dir.filePath("Config.dat"), {}));
         QFile::setPermissions(dir.path(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // What another user may plant where a settings file goes: a link is replaced, never
+    // followed; a FIFO or a folder is refused without waiting; nothing outside is touched.
+    void hostileFilesInTheSettingsPlace_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("written");
+        QTest::newRow("link to another file") << "link" << true;
+        QTest::newRow("dangling link") << "dangling" << true;
+        QTest::newRow("FIFO") << "fifo" << false;
+        QTest::newRow("folder") << "folder" << false;
+    }
+    void hostileFilesInTheSettingsPlace() {
+        QFETCH(QString, kind);
+        QFETCH(bool, written);
+        QTemporaryDir dir;
+        const QString victim = writeFile(dir, "precious\n", "victim.txt");
+        for (const QString &name : {QStringLiteral("Config.dat"), QStringLiteral("song.ACD")}) {
+            const QString path = dir.filePath(name);
+            const QByteArray raw = QFile::encodeName(path);
+            if (kind == "link") QVERIFY(QFile::link(victim, path));
+            if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("victim-gone.txt"), path));
+            if (kind == "fifo") QCOMPARE(::mkfifo(raw.constData(), 0600), 0);
+            if (kind == "folder") QVERIFY(QDir(dir.path()).mkdir(name));
+            // Reading returns at once with nothing taken from what is not a regular file.
+            if (kind == "fifo" || kind == "folder") {
+                QVERIFY(!readConfigLines(path).volume);
+                QVERIFY(!readSongSettings(path)->tempo);
+            }
+            const bool ok = name == "Config.dat" ? writeConfig(path, {false, 70, false, 5000})
+                                                 : writeSongSettings(path, 4.0f, 2, 100, 200);
+            QCOMPARE(ok, written);
+            QCOMPARE(readFile(victim), QByteArray("precious\n"));
+            QVERIFY(!QFileInfo::exists(dir.filePath("victim-gone.txt")));
+            if (written) {
+                QVERIFY(!QFileInfo(path).isSymLink());
+                QVERIFY(QFileInfo(path).isFile());
+            }
+        }
+        QCOMPARE(configValuesFrom(readConfigLines(dir.filePath("Config.dat"))).volume, written ? 70.0f : 50.0f);
+        // No half-written file is left behind.
+        QCOMPARE(QDir(dir.path()).entryList(QStringList{QStringLiteral(".*")}, QDir::Hidden | QDir::Files).size(), 0);
+    }
+
+    void devicesAndHugeFilesAreNotReadWhole() {
+        QTemporaryDir dir;
+        const QString zero = dir.filePath("zero.ACD");
+        QVERIFY(QFile::link(QStringLiteral("/dev/zero"), zero));
+        QVERIFY(!readSongSettings(zero)->tempo);
+        // A huge regular file is read only as far as settings can reach.
+        QByteArray big("12\r\n");
+        big.append(QByteArray(8 * 1024 * 1024, ' '));
+        const auto lines = readSongSettings(writeFile(dir, big, "big.ACD"));
+        QCOMPARE(*lines->tempo, 12.0f);
+        QVERIFY(!lines->semitones);
+    }
+
+    void songSettingsOutOfRangeCountAsMissing() {
+        QTemporaryDir dir;
+        const auto lines = readSongSettings(writeFile(dir, "1e300\r\n11\r\n-5\r\n3e9\r\n", "wild.ACD"));
+        QVERIFY(!lines->tempo && !lines->semitones && !lines->loopStart && !lines->loopEnd);
+        const auto edges = readSongSettings(writeFile(dir, "-40\r\n10\r\n0\r\n2147483647\r\n", "edges.ACD"));
+        QCOMPARE(*edges->tempo, -40.0f);
+        QCOMPARE(*edges->semitones, int16_t(10));
+        QCOMPARE(*edges->loopStart, 0);
+        QCOMPARE(*edges->loopEnd, 2147483647);
     }
 
     void songSettingsPathReplacesLastFourCharacters() {
