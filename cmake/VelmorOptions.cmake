@@ -12,3 +12,17 @@ function(velmor_no_undefined target)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
+
+# The fuzz build (its own build folder, clang): everything is compiled with coverage feedback so
+# the libraries under test (decoders, FFmpeg glue, parsers) guide the fuzzers too, not only the
+# targets' own code. The sanitizer runtime supplies the coverage hooks to code linked without
+# the fuzzer; the targets link libFuzzer themselves.
+if(VELMOR_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "VELMOR_FUZZ needs clang: configure with CC=clang CXX=clang++")
+  endif()
+  if(NOT VELMOR_SANITIZE)
+    message(FATAL_ERROR "VELMOR_FUZZ needs VELMOR_SANITIZE=ON (the sanitizers find what the fuzzers reach)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link)
+endif()

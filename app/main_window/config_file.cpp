@@ -41,10 +41,13 @@ std::optional<double> withinRange(const std::optional<double> &value, double low
 }
 
 ConfigLines readConfigLines(const QString &path) {
+    const std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
+    return content ? configLinesFrom(*content) : ConfigLines{};
+}
+
+ConfigLines configLinesFrom(QByteArray content) {
     ConfigLines lines;
-    std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
-    if (!content) return lines;
-    QBuffer file(&*content);
+    QBuffer file(&content);
     file.open(QIODevice::ReadOnly);
     std::optional<double> *targets[] = {&lines.spectrumHidden, &lines.volume, &lines.delayOn, &lines.delayMs};
     for (auto *target : targets) {

@@ -30,6 +30,8 @@ inline constexpr double kMaxDelayMs = 10000;
 
 // Reads the file; a missing or unreadable file, or one that is no regular file, gives no lines.
 ConfigLines readConfigLines(const QString &path);
+// The lines of a file's content.
+ConfigLines configLinesFrom(QByteArray content);
 // Lines missing or out of their range (volume 0 to 100, delay 0 to 10 s) give the defaults.
 ConfigValues configValuesFrom(const ConfigLines &lines);
 // Writes the four lines, CR LF each, by replacing the file (see replaceFile). Returns false when

@@ -28,10 +28,14 @@ QString songSettingsPath(const QString &songPath) { return songPath.left(songPat
 
 std::optional<SongSettingsLines> readSongSettings(const QString &path) {
     if (!QFileInfo::exists(path)) return std::nullopt;
+    const std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
+    if (!content) return SongSettingsLines{};  // exists, but nothing can be read
+    return songSettingsFrom(*content);
+}
+
+SongSettingsLines songSettingsFrom(QByteArray content) {
     SongSettingsLines lines;
-    std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
-    if (!content) return lines;  // exists, but nothing can be read
-    QBuffer file(&*content);
+    QBuffer file(&content);
     file.open(QIODevice::ReadOnly);
     auto next = [&file]() -> std::optional<double> {
         if (file.atEnd()) return std::nullopt;

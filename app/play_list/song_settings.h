@@ -20,6 +20,8 @@ QString songSettingsPath(const QString &songPath);
 // Empty when the file does not exist; lines are read while data remains. A value out of its
 // range (tempo -40 to 40, semitones -10 to 10, loop positions not negative) counts as missing.
 std::optional<SongSettingsLines> readSongSettings(const QString &path);
+// The lines of a file's content.
+SongSettingsLines songSettingsFrom(QByteArray content);
 bool writeSongSettings(const QString &path, float tempo, int16_t semitones, int32_t loopStart, int32_t loopEnd);
 
 }  // namespace tarvio

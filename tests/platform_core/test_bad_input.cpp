@@ -1,6 +1,9 @@
 // Bad input gets its error code and nothing else.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
 #include <functional>
 #include <random>
 #include <string>
@@ -88,7 +91,17 @@ TEST_F(BadInput, FilesThatCannotBePlayed) {
     const std::string missing = (dir_ / "missing.wav").string();
     const std::string noisePath = (dir_ / "noise.mp3").string(), truncatedPath = (dir_ / "truncated.wav").string();
     const std::string emptyPath = (dir_ / "empty.wav").string();
+    // Special files fail at once: a FIFO without a writer would block an ordinary open for ever,
+    // a device would deliver without end.
+    const std::string fifo = (dir_ / "fifo.mp3").string(), device = (dir_ / "zero.wav").string();
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_symlink("/dev/zero", device);
+    const std::string folder = dir_.path().string();
     const Case cases[] = {
+        {"FIFO", [&] { return BASS_StreamCreateFile(0, fifo.c_str(), 0, 0, 0); }, VP_ERROR_FILEOPEN},
+        {"FIFO as a module", [&] { return BASS_MusicLoad(0, fifo.c_str(), 0, 0, 0, 0); }, VP_ERROR_FILEOPEN},
+        {"device", [&] { return BASS_StreamCreateFile(0, device.c_str(), 0, 0, 0); }, VP_ERROR_FILEOPEN},
+        {"folder", [&] { return BASS_StreamCreateFile(0, folder.c_str(), 0, 0, 0); }, VP_ERROR_FILEOPEN},
         {"missing file", [&] { return BASS_StreamCreateFile(0, missing.c_str(), 0, 0, 0); }, VP_ERROR_FILEOPEN},
         {"null path", [&] { return BASS_StreamCreateFile(0, nullptr, 0, 0, 0); }, VP_ERROR_FILEOPEN},
         {"zero-length image", [&] { return BASS_StreamCreateFile(1, noise.data(), 0, 0, 0); }, VP_ERROR_ILLPARAM},

@@ -347,6 +347,24 @@ TEST(TempoStreamTest, FailedCreationLeavesTheSourceWithTheCaller) {
     EXPECT_TRUE(BASS_StreamFree(source));
 }
 
+TEST(TempoStreamTest, SoundWithMoreChannelsThanTheStretcherTakesIsRefusedAndFreed) {
+    // Made and refused many times: whatever the refused creation made is freed (the leak
+    // checker of the sanitizer build sees what is not).
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 0.1, 44100, 50), "fifty.wav");
+    ASSERT_NE(source, 0u);
+    for (int i = 0; i < 20; ++i) {
+        EXPECT_EQ(BASS_FX_TempoCreate(source, VP_STREAM_DECODE | VP_FX_FREESOURCE), 0u);
+        EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_FORMAT));
+    }
+    EXPECT_TRUE(BASS_StreamFree(source));
+    const VpHandle sixteen = decodingStream(velmor::test::sine(440.0, 0.1, 44100, 16), "sixteen.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(sixteen, VP_STREAM_DECODE | VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -20.0f, -1.0f, 3.0f));
+    EXPECT_GT(pullAll(tempo).frames(), 0);
+    EXPECT_TRUE(BASS_StreamFree(tempo));
+}
+
 TEST(TempoStreamTest, RefusesWhatItCannotStretch) {
     WavSession session;
     ASSERT_TRUE(session.ok());

@@ -38,6 +38,9 @@ TempoProcessor::TempoProcessor(FrameReader &upstream, uint32_t sampleRate, uint3
       fadeInLength_(std::max<int64_t>(1, std::llround(kFadeInSeconds * sampleRate))),
       crossfade_(static_cast<size_t>(kCrossfadeFrames) * channels),
       crossfadeScratch_(static_cast<size_t>(kCrossfadeFrames) * channels) {
+    // The standard back end is made here, not on the render thread when the first change comes:
+    // a format it refuses fails the creation (freeing what was made) instead of the render.
+    backend(0);
     restart(0, false);
 }
 
@@ -56,6 +59,8 @@ TempoProcessor::Route TempoProcessor::routeOfControls(bool *standstill) const {
     route.ratios.speed = stretch * route.ratios.pitch;
     return route;
 }
+
+bool TempoProcessor::canStretch(uint32_t channels) { return SoundTouchBackend::canStretch(channels); }
 
 StretchBackend &TempoProcessor::backend(uint32_t quality) {
     auto &slot = backends_[quality];

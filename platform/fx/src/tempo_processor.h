@@ -30,6 +30,8 @@ class TempoProcessor {
 public:
     TempoProcessor(FrameReader &upstream, uint32_t sampleRate, uint32_t channels, const TempoControls &controls);
     ~TempoProcessor();
+    // Whether the stretcher takes sound of this many channels.
+    static bool canStretch(uint32_t channels);
     TempoProcessor(const TempoProcessor &) = delete;
     TempoProcessor &operator=(const TempoProcessor &) = delete;
 

@@ -20,7 +20,7 @@ std::unique_ptr<TempoSource> TempoSource::create(VpHandle source, int32_t *error
         *error = VP_ERROR_HANDLE;
         return nullptr;
     }
-    if (decoder->sampleRate() == 0 || decoder->channelCount() == 0) {
+    if (decoder->sampleRate() == 0 || !TempoProcessor::canStretch(decoder->channelCount())) {
         *error = VP_ERROR_FORMAT;
         return nullptr;
     }

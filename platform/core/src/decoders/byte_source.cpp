@@ -25,7 +25,9 @@ std::unique_ptr<ByteSource> ByteSource::open(const Input &input, int32_t *error)
         source->memory_ = static_cast<const uint8_t *>(input.memory) + input.offset;
         source->size_ = input.length;
     } else {
-        source->fd_ = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC);
+        // Non-blocking, so that a FIFO fails at once instead of waiting for a writer; regular
+        // files ignore the flag.
+        source->fd_ = ::open(input.path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
         struct stat info {};
         if (source->fd_ < 0 || ::fstat(source->fd_, &info) != 0 || !S_ISREG(info.st_mode)) {
             *error = VP_ERROR_FILEOPEN;
