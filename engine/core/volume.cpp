@@ -29,6 +29,8 @@ float percentToDecibels(float percent) {
 }
 
 int32_t setPlayerVolume(CPlayer &player, float percent) {
+    // Not a volume: NaN would play at full volume, infinity is no number of the platform's range.
+    if (!std::isfinite(percent)) return DJ_ERR_RANGE;
     if (player.channel == 0) return DJ_ERR_NO_SOUND;
     player.volume = percent;
     // The stored value is kept as given (1000 means "never set" and re-applies as full volume);

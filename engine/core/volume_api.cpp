@@ -1,4 +1,6 @@
 // Exports: volume and balance.
+#include <cmath>
+
 #include "dj_api.h"
 #include "playback_api_shim.h"
 #include "volume.h"
@@ -12,7 +14,8 @@ constexpr int16_t kDecibelScale = 1;
 extern "C" {
 
 DJ_API int16_t djSetPlayerVolume(int16_t player, float volume, int16_t scale) {
-    const float percent = scale == kDecibelScale ? decibelsToPercent(volume) : volume;
+    // Infinite decibels are refused as any infinity is (not taken as silence).
+    const float percent = !std::isfinite(volume) ? NAN : scale == kDecibelScale ? decibelsToPercent(volume) : volume;
     return withLockedPlayer<int16_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
         return static_cast<int16_t>(setPlayerVolume(p, percent));
     });

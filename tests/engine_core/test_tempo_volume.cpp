@@ -1,5 +1,7 @@
 // Tempo, rate, pitch, volume and balance: what reaches the channel, what is heard, and that the
 // values stay in force for the next sound.
+#include <cmath>
+
 #include "platform_api.h"
 #include "player.h"
 #include "test_playback_fixture.h"
@@ -74,6 +76,16 @@ TEST_F(TempoVolume, VolumeInPercentAndInTheNaturalLogDecibelForm) {
     EXPECT_FLOAT_EQ(djGetPlayerVolume(player, 1), -100.0f);
     ASSERT_EQ(djSetPlayerVolume(player, 0.0f, 1), DJ_OK);
     EXPECT_EQ(attributes().volume, 1000u) << "0 dB is full volume";
+
+    // Values that are no volume are refused and leave the volume as it was.
+    ASSERT_EQ(djSetPlayerVolume(player, 30.0f, 0), DJ_OK);
+    for (const float bad : {NAN, INFINITY, -INFINITY}) {
+        for (const int16_t scale : {0, 1}) {
+            EXPECT_EQ(djSetPlayerVolume(player, bad, scale), DJ_ERR_RANGE) << bad << " scale " << scale;
+            EXPECT_EQ(attributes().volume, 300u);
+        }
+    }
+    EXPECT_EQ(djSetPlayerVolume(player, 1e30f, 1), DJ_ERR_RANGE) << "so many decibels are no number either";
 }
 
 TEST_F(TempoVolume, BalanceSetsTwiceThePanAndReadsBackOnAZeroToHundredScale) {
