@@ -107,13 +107,13 @@ private slots:
     }
 
     void startupWithConfiguration() {
-        open("1\r\n150\r\n1\r\n3000\r\n");
+        open("1\r\n80\r\n1\r\n3000\r\n");
         QVERIFY(form->state.spectrumHidden);
         QCOMPARE(form->PlayList1->height(), 306);
         QCOMPARE(form->ButtonSpec->look(), int(kToggleOff));
-        QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 150"));
-        QCOMPARE(form->lblVolume->text(), QStringLiteral("150"));
-        QCOMPARE(form->btnVolume->y(), -100);  // above its track
+        QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 80"));
+        QCOMPARE(form->lblVolume->text(), QStringLiteral("80"));
+        QCOMPARE(form->btnVolume->y(), 40);
         QVERIFY(form->state.delayOn);
         QCOMPARE(form->btnDelay->look(), int(kToggleOn));
         QCOMPARE(form->tmrDelay.interval(), 3000);

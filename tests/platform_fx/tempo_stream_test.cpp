@@ -353,12 +353,16 @@ TEST(TempoStreamTest, SoundWithMoreChannelsThanTheStretcherTakesIsRefusedAndFree
     const VpHandle source = decodingStream(velmor::test::sine(440.0, 0.1, 44100, 50), "fifty.wav");
     ASSERT_NE(source, 0u);
     for (int i = 0; i < 20; ++i) {
-        EXPECT_EQ(BASS_FX_TempoCreate(source, VP_STREAM_DECODE | VP_FX_FREESOURCE), 0u);
+        EXPECT_EQ(BASS_FX_TempoCreate(source, static_cast<uint32_t>(VP_STREAM_DECODE) | VP_FX_FREESOURCE), 0u);
         EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_FORMAT));
     }
     EXPECT_TRUE(BASS_StreamFree(source));
     const VpHandle sixteen = decodingStream(velmor::test::sine(440.0, 0.1, 44100, 16), "sixteen.wav");
-    const VpHandle tempo = BASS_FX_TempoCreate(sixteen, VP_STREAM_DECODE | VP_FX_FREESOURCE);
+    EXPECT_EQ(BASS_FX_TempoCreate(sixteen, 0), 0u);
+    EXPECT_TRUE(BASS_StreamFree(sixteen));
+    // The most it takes, stretched and pitched.
+    const VpHandle fifteen = decodingStream(velmor::test::sine(440.0, 0.1, 44100, 15), "fifteen.wav");
+    const VpHandle tempo = BASS_FX_TempoCreate(fifteen, static_cast<uint32_t>(VP_STREAM_DECODE) | VP_FX_FREESOURCE);
     ASSERT_NE(tempo, 0u);
     ASSERT_TRUE(BASS_FX_TempoSet(tempo, -20.0f, -1.0f, 3.0f));
     EXPECT_GT(pullAll(tempo).frames(), 0);

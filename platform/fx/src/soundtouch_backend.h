@@ -17,7 +17,9 @@ namespace velmor::platform::fx {
 class SoundTouchBackend : public StretchBackend {
 public:
     SoundTouchBackend(uint32_t sampleRate, uint32_t channels);
-    static bool canStretch(uint32_t channels) { return channels >= 1 && channels <= SOUNDTOUCH_MAX_CHANNELS; }
+    // SoundTouch takes up to SOUNDTOUCH_MAX_CHANNELS, but its anti-alias filter stops the process
+    // (an assertion) at that many; one fewer works.
+    static bool canStretch(uint32_t channels) { return channels >= 1 && channels < SOUNDTOUCH_MAX_CHANNELS; }
 
     bool liveChange(const StretchRatios &from, const StretchRatios &to) const override;
     void start(const StretchRatios &ratios) override;
