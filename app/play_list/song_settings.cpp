@@ -11,8 +11,9 @@
 namespace tarvio {
 namespace {
 
-// The ranges the knobs and the loop section can hold.
-constexpr double kMaxTempo = 40, kMaxSemitones = 10;
+// The tempo range the speed knob holds; semitones as far as the engine's pitch goes (a song may
+// keep a pitch beyond the knob's reach, such as an octave).
+constexpr double kMaxTempo = 40, kMaxSemitones = 50;
 
 template <typename Int>
 std::optional<Int> wholeNumber(const std::optional<double> &value, double low, double high) {

@@ -18,7 +18,7 @@ struct SongSettingsLines {
 // The song's path without its last four characters, followed by ".ACD".
 QString songSettingsPath(const QString &songPath);
 // Empty when the file does not exist; lines are read while data remains. A value out of its
-// range (tempo -40 to 40, semitones -10 to 10, loop positions not negative) counts as missing.
+// range (tempo -40 to 40, semitones -50 to 50, loop positions not negative) counts as missing.
 std::optional<SongSettingsLines> readSongSettings(const QString &path);
 // The lines of a file's content.
 SongSettingsLines songSettingsFrom(QByteArray content);

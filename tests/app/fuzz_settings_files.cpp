@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size) {
     if (!(config.delayMs >= 0 && config.delayMs <= tarvio::kMaxDelayMs)) __builtin_trap();
     const tarvio::SongSettingsLines song = tarvio::songSettingsFrom(content);
     if (song.tempo && !(std::fabs(*song.tempo) <= 40.0f)) __builtin_trap();
-    if (song.semitones && std::abs(*song.semitones) > 10) __builtin_trap();
+    if (song.semitones && std::abs(*song.semitones) > 50) __builtin_trap();
     if ((song.loopStart && *song.loopStart < 0) || (song.loopEnd && *song.loopEnd < 0)) __builtin_trap();
     return 0;
 }

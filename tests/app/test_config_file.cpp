@@ -146,11 +146,11 @@ private slots:
 
     void songSettingsOutOfRangeCountAsMissing() {
         QTemporaryDir dir;
-        const auto lines = readSongSettings(writeFile(dir, "1e300\r\n11\r\n-5\r\n3e9\r\n", "wild.ACD"));
+        const auto lines = readSongSettings(writeFile(dir, "1e300\r\n51\r\n-5\r\n3e9\r\n", "wild.ACD"));
         QVERIFY(!lines->tempo && !lines->semitones && !lines->loopStart && !lines->loopEnd);
-        const auto edges = readSongSettings(writeFile(dir, "-40\r\n10\r\n0\r\n2147483647\r\n", "edges.ACD"));
+        const auto edges = readSongSettings(writeFile(dir, "-40\r\n-50\r\n0\r\n2147483647\r\n", "edges.ACD"));
         QCOMPARE(*edges->tempo, -40.0f);
-        QCOMPARE(*edges->semitones, int16_t(10));
+        QCOMPARE(*edges->semitones, int16_t(-50));
         QCOMPARE(*edges->loopStart, 0);
         QCOMPARE(*edges->loopEnd, 2147483647);
     }
