@@ -12,6 +12,7 @@
 #include "fixtures.h"
 #include "memory_window.h"
 #include "signal.h"
+#include "test_playback_fixture.h"
 
 namespace velmor::test {
 namespace {
@@ -21,16 +22,9 @@ using namespace std::chrono_literals;
 using namespace colors;
 constexpr auto kPatience = 10s;
 
-class FeedbackApiTest : public ::testing::Test {
+// The playback tests' engine: the virtual WAV output with one player on it.
+class FeedbackApiTest : public PlaybackTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 500);
-        player = djAddPlayer(0);
-        ASSERT_GE(player, 0);
-    }
-    void TearDown() override { djExit(); }
-
     // A long tone of `hz` (stereo, or mono), loaded into the player.
     void loadTone(double hz, int channels = 2, double amplitude = 0.5) {
         const auto path = host.file("tone" + std::to_string(channels) + ".wav");
@@ -64,9 +58,7 @@ protected:
         ASSERT_EQ(djSetConfigFeedback(player, kind, &record), DJ_OK);
     }
 
-    EngineHost host;
-    EventRecorder recorder;
-    int16_t player = -1;
+    EventRecorder &recorder = events;
 };
 
 TEST_F(FeedbackApiTest, ResultCodesOfTheFeedbackFunctions) {
