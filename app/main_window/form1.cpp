@@ -2,12 +2,10 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QDir>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
-#include <QScreen>
 #include <cmath>
 
 #include "button_looks.h"
@@ -17,77 +15,53 @@
 
 namespace tarvio {
 
-Form1::Form1(PlayerControl &control, QWidget *parent) : QMainWindow(parent), control_(control) {
+Form1::Form1(PlayerControl &control, QWidget *parent)
+    : QMainWindow(parent), player_(control), state(player_.state()), control_(control) {
     buildLayout();
     connectHandlers();
-    tmrPos.setInterval(1000);
+    connectPlayer();
     setAcceptDrops(true);
-    control_.setEvents(this);
+    // Questions of the engine are answered here, in a box over the window.
+    control_.setMessageAnswerer([this](const QString &caption, const QString &text, bool yesNo) {
+        return showMessage(this, {caption, text, yesNo ? MessageIcon::Exclamation : MessageIcon::None,
+                                  yesNo ? MessageButtons::YesNo : MessageButtons::Ok}) != MessageAnswer::No;
+    });
 }
 
-Form1::~Form1() { control_.setEvents(nullptr); }
+Form1::~Form1() { control_.setMessageAnswerer({}); }
 
 QString Form1::configPath() const { return state.programDir + QLatin1Char('/') + QLatin1String(kConfigFileName); }
 
 bool Form1::Load() {
-    state.continuousPlay = true;
-    state.delayMs = 5000;
-    state.tempo = 0;
-    if (control_.outputCount() <= 0) {
+    if (!player_.start(static_cast<uint32_t>(winId()))) {
         showMessage(this, {QStringLiteral("Tarvio"), QStringLiteral("No sound card installed. the program cannot execute"),
                            MessageIcon::None, MessageButtons::Ok});
         return false;
     }
-    control_.start(3, static_cast<uint32_t>(winId()));
     // The engine draws into X11 windows; on other platforms the display stays blank.
     const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
     control_.attachSpectrum(0, x11 ? static_cast<uint32_t>(SpecBox->winId()) : 0);
     control_.setSpectrumStyle(0, 11);
     control_.showSpectrum(0, -1);
-    state.programDir = QDir::currentPath();
-    started_ = true;
     LoadConfig();
     return true;
 }
 
 void Form1::LoadConfig() {
-    state.spectrumHidden = true;
-    state.delayOn = false;
-    state.volume = 50;
-    const ConfigLines lines = readConfigLines(configPath());
-    const ConfigValues values = configValuesFrom(lines);
-    state.spectrumHidden = values.spectrumHidden;
-    state.volume = values.volume;
-    state.delayMs = values.delayMs;
+    const ConfigValues values = configValuesFrom(readConfigLines(configPath()));
+    view.spectrumHidden = values.spectrumHidden;
     SetSpec();
-    if (values.delayOn) {
-        state.delayOn = true;
-        btnDelay->setLook(kToggleOn);
-    }
-    applyDelayInterval();
-    control_.setPositionUnit(kUnitSeconds);
-    control_.setVolume(0, static_cast<int32_t>(std::nearbyint(state.volume)));
-    lblVolume->setText(formatNumber(state.volume));
-    placeVolumeKnob();
+    player_.applyConfig(values);
 }
 
 void Form1::SaveConfig() {
-    ConfigValues values;
-    values.spectrumHidden = state.spectrumHidden;
-    values.volume = state.volume;
-    values.delayOn = state.delayOn;
-    values.delayMs = state.delayMs;
+    ConfigValues values = player_.config();
+    values.spectrumHidden = view.spectrumHidden;
     writeConfig(configPath(), values);  // a folder without write access loses the settings silently
 }
 
-void Form1::applyDelayInterval() {
-    // An interval the timer cannot take leaves the previous one in force.
-    const double ms = std::nearbyint(static_cast<double>(state.delayMs));
-    if (ms >= 0 && ms <= 2147483647.0) tmrDelay.setInterval(static_cast<int>(ms));
-}
-
 void Form1::SetSpec() {
-    if (state.spectrumHidden) {
+    if (view.spectrumHidden) {
         ButtonSpec->setLook(kToggleOff);
         PlayList1->resize(PlayList1->width(), twipsToPixels(4590));
     } else {
@@ -97,13 +71,9 @@ void Form1::SetSpec() {
 }
 
 void Form1::closeEvent(QCloseEvent *event) {
-    if (started_) {
-        tmrPos.stop();
-        tmrDelay.stop();
-        control_.stop(0);
-        control_.shutdown();
+    if (player_.running()) {
+        player_.shutdown();
         SaveConfig();
-        started_ = false;
     }
     event->accept();
 }

@@ -1,14 +1,13 @@
-// The main window: layout, shared state, start-up, configuration, shutdown, and the handlers of
-// the transport, the knobs, the loop section and the play list. It reaches the engine only
-// through the PlayerControl and handles the control's events on the window thread.
+// The main window: layout, start-up, configuration and shutdown. It shows the practice player's
+// state and forwards the input of its elements to the player, which holds the rules; only the
+// spectrum display is attached to the control directly (it draws into the window).
 #pragma once
 
 #include <QMainWindow>
 #include <QTimer>
 
-#include "app_state.h"
 #include "picture_button.h"
-#include "../player_control/player_control.h"
+#include "../practice/practice_player.h"
 
 class QComboBox;
 class QLabel;
@@ -17,7 +16,17 @@ class QPushButton;
 
 namespace tarvio {
 
-class Form1 : public QMainWindow, public PlayerControlEvents {
+// What the window alone keeps: the spectrum toggle and the state of a drag.
+struct WindowState {
+    bool spectrumHidden = false;
+    bool sliderDragging = false;
+    bool positionDragged = false;
+    int32_t dragAnchor = 0;    // pointer coordinate minus knob offset at the press, pixels
+    int32_t seekPercent = 0;
+    bool saveMode = false;
+};
+
+class Form1 : public QMainWindow {
     Q_OBJECT
 public:
     explicit Form1(PlayerControl &control, QWidget *parent = nullptr);
@@ -34,7 +43,6 @@ public:
     void SetDelay();
     void SetSpec();
     void PlayListAddItem();
-    void CheckForParams();
     void LoadAudioFile();
     void RemoveSelected();
     void RemoveAll();
@@ -43,16 +51,16 @@ public:
     // Opens the song-set window modally, for saving or for loading.
     void openSongSets(bool save);
 
-    // Control events.
-    void onSoundFinished(int16_t player) override;
-    void onPlaying(int16_t player) override;
-    void onStopped(int16_t player) override;
-    void onLoaded(int16_t player) override;
-    void onBpm(int16_t player, float bpm) override;
-
     QString configPath() const;
 
-    AppState state;
+    PracticePlayer &player() { return player_; }
+
+private:
+    PracticePlayer player_;
+
+public:
+    AppState &state;   // the player's
+    WindowState view;
 
     // Window elements, by their names in the layout.
     QWidget *canvas = nullptr;
@@ -78,8 +86,6 @@ public:
     PictureButton *btnBPM = nullptr, *btnResetSpeed = nullptr, *btnPitch = nullptr, *btnResetPitch = nullptr;
     QLabel *LabelBPM = nullptr, *lblPitchPercent = nullptr;
     QComboBox *DelayList = nullptr;
-    QTimer tmrPos;
-    QTimer tmrDelay;
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -93,18 +99,15 @@ private:
     void buildRightPanel();
     void buildBottomPanel();
     void connectHandlers();
+    void connectPlayer();
 
     // Transport.
     void playPressed();
-    void playReleased();
     void pausePressed();
-    void pauseReleased();
-    void stopHandling();
-    void positionTick();
     void positionPressed(QPointF screenPos);
     void positionMoved(QPointF screenPos);
     void positionReleased();
-    void rebuildTagLine();
+    void placePositionKnob(int32_t percent);
 
     // Knobs.
     void knobPressed(PictureButton *knob, int heldLook, QPointF screenPos);
@@ -113,41 +116,27 @@ private:
     void pitchMoved(QPointF screenPos);
     void volumeMoved(QPointF screenPos);
     void panMoved(QPointF screenPos);
-    void resetSpeed();
-    void resetPitch();
     void resetBalance();
-    void placeVolumeKnob();
+    void showTempo(float tempo);
+    void showPitch(int semitones);
+    void showVolume(float volume);
 
-    // Loop section, delay and continuous play.
-    void markLoopPoint();
+    // Loop section and delay.
     void loopPlayPressed();
-    void loopPlayReleased();
-    void clearPressed();
-    void clearReleased();
+    void showLoopPlay(bool ready);
+    void showSection(int32_t start, int32_t end);
     void delayLabelReleased(Qt::MouseButton button);
     void delayChosen(int index);
-    void delayTick();
-    void afterSoundFinished();
-    void playLoopSection();
-    bool waiting() const;
-    void endWait();
-    void holdOrResumeWait();
-    void endPractice();
-    void endHalfMadeMark();
-    void applyDelayInterval();
 
     // Play list.
     void selectionChanged(int row);
-    void recordPressed();
-    void recordReleased();
-    int selectedIndex() const;
-    // Selects the entry after the selected one (the first when none is); false at the last.
-    bool selectNextEntry();
+    void showSelectedRow(int row);
     void removeRow(int row);
+    void recordPressed();
+    void showRecordAvailable(bool available);
     void deleteAllReleased();
 
-    PlayerControl &control_;
-    bool started_ = false;
+    PlayerControl &control_;  // for the spectrum display only
 };
 
 }  // namespace tarvio

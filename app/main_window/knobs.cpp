@@ -11,69 +11,59 @@ namespace tarvio {
 void Form1::knobPressed(PictureButton *knob, int heldLook, QPointF screenPos) {
     if (heldLook) knob->setLook(heldLook);
     const bool vertical = knob == btnVolume;
-    state.dragAnchor = vertical ? qRound(screenPos.y()) - knob->y() : qRound(screenPos.x()) - knob->x();
-    state.sliderDragging = true;
+    view.dragAnchor = vertical ? qRound(screenPos.y()) - knob->y() : qRound(screenPos.x()) - knob->x();
+    view.sliderDragging = true;
 }
 
 void Form1::knobReleased(PictureButton *knob, int idleLook) {
-    state.sliderDragging = false;
+    view.sliderDragging = false;
     if (idleLook) knob->setLook(idleLook);
 }
 
+// While a knob is dragged it stays where the pointer put it; the value shown follows.
 void Form1::speedMoved(QPointF screenPos) {
-    if (!state.sliderDragging) return;
-    const int p = clampOffset(qRound(screenPos.x()) - state.dragAnchor, 0, kSliderMax);
-    state.tempo = tempoFromOffset(p);
-    control_.setTempo(0, state.tempo);
+    if (!view.sliderDragging) return;
+    const int p = clampOffset(qRound(screenPos.x()) - view.dragAnchor, 0, kSliderMax);
+    player_.setTempo(tempoFromOffset(p));
     btnBPM->move(p, btnBPM->y());
 }
 
 void Form1::pitchMoved(QPointF screenPos) {
-    if (!state.sliderDragging) return;
-    const int p = clampOffset(qRound(screenPos.x()) - state.dragAnchor, 0, kSliderMax);
-    state.semitones = semitonesFromOffset(p);
-    control_.setPitch(0, state.semitones);
-    lblPitchPercent->setText(QString::number(state.semitones));
+    if (!view.sliderDragging) return;
+    const int p = clampOffset(qRound(screenPos.x()) - view.dragAnchor, 0, kSliderMax);
+    player_.setPitch(semitonesFromOffset(p));
     btnPitch->move(p, btnPitch->y());
 }
 
 void Form1::volumeMoved(QPointF screenPos) {
-    if (!state.sliderDragging) return;
-    const int p = clampOffset(qRound(screenPos.y()) - state.dragAnchor, 0, kSliderMax);
-    const int volume = volumeFromOffset(p);
-    state.volume = static_cast<float>(volume);
-    control_.setVolume(0, volume);
-    lblVolume->setText(QString::number(volume));
+    if (!view.sliderDragging) return;
+    const int p = clampOffset(qRound(screenPos.y()) - view.dragAnchor, 0, kSliderMax);
+    player_.setVolume(volumeFromOffset(p));
     btnVolume->move(btnVolume->x(), p);
 }
 
 void Form1::panMoved(QPointF screenPos) {
-    if (!state.sliderDragging) return;
-    const int p = clampOffset(qRound(screenPos.x()) - state.dragAnchor, kPanMin, kPanMax);
-    control_.setBalance(0, balanceFromOffset(p));
+    if (!view.sliderDragging) return;
+    const int p = clampOffset(qRound(screenPos.x()) - view.dragAnchor, kPanMin, kPanMax);
+    player_.setBalance(balanceFromOffset(p));
     btnPan->move(p, btnPan->y());
 }
 
-void Form1::resetSpeed() {
-    control_.setTempo(0, 0.0f);
-    state.tempo = 0;
-    btnBPM->move(kSliderCentre, btnBPM->y());
-}
-
-void Form1::resetPitch() {
-    lblPitchPercent->setText(QStringLiteral("0"));
-    state.semitones = 0;
-    control_.setPitch(0, 0);
-    btnPitch->move(kSliderCentre, btnPitch->y());
-}
-
 void Form1::resetBalance() {
-    control_.setBalance(0, 0);
+    player_.setBalance(0);
     btnPan->move(kPanCentre, btnPan->y());
 }
 
-void Form1::placeVolumeKnob() {
-    btnVolume->move(btnVolume->x(), twipsToPixels(volumeKnobTopTwips(state.volume)));
+void Form1::showTempo(float tempo) { btnBPM->move(twipsToPixels(speedKnobTwips(tempo)), btnBPM->y()); }
+
+void Form1::showPitch(int semitones) {
+    lblPitchPercent->setText(QString::number(semitones));
+    btnPitch->move(twipsToPixels(pitchKnobTwips(semitones)), btnPitch->y());
+}
+
+void Form1::showVolume(float volume) {
+    lblVolume->setText(formatNumber(volume));
+    btnVolume->move(btnVolume->x(), twipsToPixels(volumeKnobTopTwips(volume)));
 }
 
 }  // namespace tarvio

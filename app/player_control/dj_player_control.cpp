@@ -7,10 +7,9 @@
 #include <QThread>
 #include <cstdio>
 #include <mutex>
+#include <utility>
 
 #include "event_data.h"
-#include "main_window/message_box.h"
-
 #include <dj_api.h>
 
 namespace tarvio {
@@ -52,20 +51,6 @@ bool isForeignPlsFile(const QString &path) {
     return true;
 }
 
-// Messages of the engine become the window's message boxes when they come from the window
-// thread; from any other thread a box cannot be shown, so the engine's own default applies.
-int32_t onEngineMessage(const char *caption, const char *text, int32_t buttons) {
-    const bool yesNo = buttons == DJ_MESSAGE_YES_NO;
-    if (!QCoreApplication::instance() || QThread::currentThread() != QCoreApplication::instance()->thread()) {
-        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
-        return yesNo ? 0 : 1;
-    }
-    const MessageAnswer answer = showMessage(
-        nullptr, {QString::fromLocal8Bit(caption ? caption : ""), QString::fromLocal8Bit(text ? text : ""),
-                  yesNo ? MessageIcon::Exclamation : MessageIcon::None, yesNo ? MessageButtons::YesNo : MessageButtons::Ok});
-    return answer == MessageAnswer::No ? 0 : 1;
-}
-
 }  // namespace
 
 DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
@@ -75,7 +60,7 @@ DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
         instanceRelay = relay_.get();
     }
     djSetEventsCallback(&DjPlayerControl::onEngineEvent);
-    djSetMessageHandler(&onEngineMessage);
+    djSetMessageHandler(&DjPlayerControl::onEngineMessage);
     running_ = djInit(1) != 0;  // modules and CD tracks allowed
 }
 
@@ -110,6 +95,27 @@ void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
 }
 
 void DjPlayerControl::setEvents(PlayerControlEvents *events) { events_ = events; }
+
+void DjPlayerControl::setMessageAnswerer(MessageAnswerer answerer) { answerer_ = std::move(answerer); }
+
+// Messages of the engine go to the answerer when they come from the window thread; from any other
+// thread nothing can be asked, so the engine's own default applies. The lock is not held while
+// the answer is awaited: events raised meanwhile must still be queued.
+int32_t DjPlayerControl::onEngineMessage(const char *caption, const char *text, int32_t buttons) {
+    const bool yesNo = buttons == DJ_MESSAGE_YES_NO;
+    DjPlayerControl *control = nullptr;
+    {
+        std::lock_guard lock(instanceMutex);
+        control = instance;
+    }
+    const QCoreApplication *app = QCoreApplication::instance();
+    if (!control || !control->answerer_ || !app || QThread::currentThread() != app->thread()) {
+        std::fprintf(stderr, "%s: %s\n", caption ? caption : "", text ? text : "");
+        return yesNo ? 0 : 1;
+    }
+    const MessageAnswerer answerer = control->answerer_;  // a copy: the answer may replace it
+    return answerer(QString::fromLocal8Bit(caption ? caption : ""), QString::fromLocal8Bit(text ? text : ""), yesNo) ? 1 : 0;
+}
 
 int16_t DjPlayerControl::outputCount() { return running_ ? static_cast<int16_t>(djGetOutputsCount()) : 0; }
 

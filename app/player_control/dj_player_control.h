@@ -22,6 +22,7 @@ public:
     DjPlayerControl &operator=(const DjPlayerControl &) = delete;
 
     void setEvents(PlayerControlEvents *events) override;
+    void setMessageAnswerer(MessageAnswerer answerer) override;
     int16_t outputCount() override;
     void start(int16_t mode, uint32_t window) override;
     void shutdown() override;
@@ -55,9 +56,11 @@ public:
 
 private:
     static void onEngineEvent(int16_t number, int32_t event, int32_t data);
+    static int32_t onEngineMessage(const char *caption, const char *text, int32_t buttons);
 
     std::unique_ptr<QObject> relay_;  // lives on the window thread; queued calls target it
     PlayerControlEvents *events_ = nullptr;
+    MessageAnswerer answerer_;
     bool running_ = false;
     // What the window last asked for, applied again after every load: the engine keeps only
     // values it could apply, and nothing applies while no sound is loaded.

@@ -1,5 +1,5 @@
-// The window's only way to the engine: one player control with the members the window relies
-// on, and the events it raises back. Every member takes the player number first (always 0 here)
+// The program's only way to the engine: one player control with the members the practice player
+// and the window rely on, and the events it raises back. Every member takes the player number first (always 0 here)
 // and ignores failures unless it returns a result.
 //
 // Thread contract: members are called on the window thread; events are delivered on the window
@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace tarvio {
 
@@ -27,9 +28,15 @@ public:
     virtual void onBpm(int16_t player, float bpm) = 0; // tempo detected, 0 when none
 };
 
+// Answers a message of the engine on the window thread: true for OK or Yes, false for No.
+using MessageAnswerer = std::function<bool(const QString &caption, const QString &text, bool yesNo)>;
+
 class PlayerControl {
 public:
     virtual ~PlayerControl() = default;
+
+    // Messages of the engine go to `answerer` from now on; empty leaves them to the engine's default.
+    virtual void setMessageAnswerer(MessageAnswerer answerer) = 0;
 
     // Events go to `events` from now on; null drops them.
     virtual void setEvents(PlayerControlEvents *events) = 0;

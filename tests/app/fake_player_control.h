@@ -29,9 +29,11 @@ public:
 
     // Every member call, as "name args".
     QStringList calls;
+    MessageAnswerer answerer;  // what the window set to answer the engine's messages
     bool isPlaying = false;
 
     void setEvents(PlayerControlEvents *events) override { events_ = events; }
+    void setMessageAnswerer(MessageAnswerer given) override { answerer = std::move(given); }
     int16_t outputCount() override { return record("outputCount"), outputs; }
     void start(int16_t mode, uint32_t) override { record(QStringLiteral("start %1").arg(mode)); }
     void shutdown() override { record("shutdown"); }

@@ -132,7 +132,7 @@ class EngineWindowTest : public EngineWindowFixture {
         QTest::qWait(300);  // silence before the section
         click(form->btnLoopPlay);
         QVERIFY(form->state.loopActive);
-        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->player().delayTimer().isActive(), 3000);
         QVERIFY(!form->state.playing);
     }
 
@@ -198,12 +198,12 @@ private slots:
         QTest::qWait(300);
         const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
         click(form->btnLoopPlay);
-        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->player().delayTimer().isActive(), 3000);
         QVERIFY(!form->state.playing);
         QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);  // the repeat after the delay
-        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->player().delayTimer().isActive(), 3000);
         stopAndWait();
-        form->tmrDelay.stop();
+        form->player().delayTimer().stop();
 
         const vt::Audio out = closeAndRead();
         const std::vector<double> env = envelope(out);
@@ -223,7 +223,7 @@ private slots:
         loopPlayUntilThePause(risingTone(1.5), 300, 600);
         const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
         click(form->btnPlay);
-        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->player().delayTimer().isActive());
         QVERIFY(!form->state.loopActive);
         QCOMPARE(form->btnPlay->look(), int(kPlayIdle));
         QTest::qWait(2500);  // past the delay: nothing starts
@@ -245,7 +245,7 @@ private slots:
         loopPlayUntilThePause(risingTone(1.5), 300, 600);
         const int32_t lengthMs = form->state.loopEnd - form->state.loopStart;
         click(form->btnPause);
-        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->player().delayTimer().isActive());
         QVERIFY(form->state.paused);
         QCOMPARE(form->btnPause->look(), int(kPauseEngaged));
         QTest::qWait(1800);  // well past the delay
@@ -255,7 +255,7 @@ private slots:
         QCOMPARE(form->btnPause->look(), int(kPauseIdle));
         QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
         QVERIFY(form->state.loopActive);
-        QTRY_VERIFY_WITH_TIMEOUT(form->tmrDelay.isActive(), 3000);  // the pause after the repeat
+        QTRY_VERIFY_WITH_TIMEOUT(form->player().delayTimer().isActive(), 3000);  // the pause after the repeat
         click(form->btnPlay);
 
         const vt::Audio out = closeAndRead();
@@ -276,7 +276,7 @@ private slots:
         loopPlayUntilThePause(risingTone(1.0), 300, 600);
         addSong("next.wav", vt::sine(880, 0.5, kRate, 2, 0.5));
         click(form->cmdClear);
-        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->player().delayTimer().isActive());
         QVERIFY(!form->state.loopActive);
         QTest::qWait(1300);
         QVERIFY(!form->state.playing);

@@ -164,7 +164,7 @@ private slots:
         QTimer::singleShot(0, [&] {
             auto *window = qobject_cast<frmSavePlaylist *>(QApplication::activeModalWidget());
             if (!window) return;
-            sawSaveMode = form->state.saveMode;
+            sawSaveMode = form->view.saveMode;
             title = window->windowTitle();
             click(window->btnExit);
         });
@@ -172,7 +172,7 @@ private slots:
         click(form->lblSavePlayList);
         QVERIFY(sawSaveMode);
         QCOMPARE(title, QStringLiteral("Save Play List"));
-        QVERIFY(!form->state.saveMode);
+        QVERIFY(!form->view.saveMode);
     }
 };
 

@@ -97,18 +97,18 @@ private slots:
         QVERIFY(control->calls.contains("unit 1"));
         QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 50"));
         QCOMPARE(form->state.programDir, home->path());
-        QVERIFY(!form->state.spectrumHidden);
+        QVERIFY(!form->view.spectrumHidden);
         QCOMPARE(form->PlayList1->height(), 226);
         QCOMPARE(form->ButtonSpec->look(), int(kToggleOn));
         QVERIFY(!form->state.delayOn);
-        QCOMPARE(form->tmrDelay.interval(), 5000);
+        QCOMPARE(form->player().delayTimer().interval(), 5000);
         QCOMPARE(form->lblVolume->text(), QStringLiteral("50"));
         QCOMPARE(form->btnVolume->y(), 100);
     }
 
     void startupWithConfiguration() {
         open("1\r\n80\r\n1\r\n3000\r\n");
-        QVERIFY(form->state.spectrumHidden);
+        QVERIFY(form->view.spectrumHidden);
         QCOMPARE(form->PlayList1->height(), 306);
         QCOMPARE(form->ButtonSpec->look(), int(kToggleOff));
         QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 80"));
@@ -116,15 +116,15 @@ private slots:
         QCOMPARE(form->btnVolume->y(), 40);
         QVERIFY(form->state.delayOn);
         QCOMPARE(form->btnDelay->look(), int(kToggleOn));
-        QCOMPARE(form->tmrDelay.interval(), 3000);
+        QCOMPARE(form->player().delayTimer().interval(), 3000);
     }
 
     void garbageConfigurationGivesDefaults() {
         open(QByteArray("\xde\xad\xbe\xef\r\nloud\r\n\r\n-\r\n"));
-        QVERIFY(!form->state.spectrumHidden);
+        QVERIFY(!form->view.spectrumHidden);
         QCOMPARE(form->state.volume, 50.0f);
         QVERIFY(!form->state.delayOn);
-        QCOMPARE(form->tmrDelay.interval(), 5000);
+        QCOMPARE(form->player().delayTimer().interval(), 5000);
     }
 
     void noOutputDeviceEndsWithoutWritingConfiguration() {
@@ -144,7 +144,7 @@ private slots:
         form->state.volume = 80;
         form->state.delayOn = true;
         form->state.delayMs = 7000;
-        form->state.spectrumHidden = true;
+        form->view.spectrumHidden = true;
         const qsizetype mark = control->calls.size();
         QVERIFY(form->close());
         QCOMPARE(control->callsSince(mark), QStringList({"stop", "shutdown"}));
@@ -184,7 +184,7 @@ private slots:
         QTEST(control->lastCall("tempo"), "sent");
         QTEST(form->btnBPM->x(), "knobX");
         QCOMPARE(form->btnBPM->look(), int(kHorizontalKnob));
-        QVERIFY(!form->state.sliderDragging);
+        QVERIFY(!form->view.sliderDragging);
     }
 
     void pitchKnob_data() {
@@ -307,7 +307,7 @@ private slots:
         QCOMPARE(form->btnPlay->look(), int(kPlayPlaying));
         QCOMPARE(form->state.lastStartedPath, home->filePath("song0.mp3"));
         QCOMPARE(form->lblID3->text(), QStringLiteral("  Title - Song 0       Album - Album 0       Artist - Artist 0"));
-        QVERIFY(form->tmrPos.isActive());
+        QVERIFY(form->player().positionTimer().isActive());
     }
 
     void aSongThatFailsToLoadLeavesPlayIdle() {
@@ -340,7 +340,7 @@ private slots:
         QCOMPARE(form->btnPause->look(), int(kPauseIdle));
         QCOMPARE(form->btnPlay->look(), int(kPlayIdle));
         QTRY_VERIFY(!form->state.playing);
-        QVERIFY(!form->tmrPos.isActive());
+        QVERIFY(!form->player().positionTimer().isActive());
     }
 
     void positionTimerAndKnob() {
@@ -353,7 +353,7 @@ private slots:
         QCOMPARE(form->btnPos->x(), 551);
         const QStringList tail = control->calls.mid(control->calls.size() - 5);
         QCOMPARE(tail, QStringList({"unit 4", "tempo 0", "seek 100", "tempo 0", "unit 1"}));
-        QVERIFY(!form->tmrPos.isActive());
+        QVERIFY(!form->player().positionTimer().isActive());
         dragBy(form->btnPos, QPoint(-5000, 0));
         QCOMPARE(form->btnPos->x(), 2);
         QCOMPARE(control->lastCall("seek"), QStringLiteral("seek 0"));
@@ -366,8 +366,8 @@ private slots:
         const qsizetype mark = control->calls.size();
         click(form->btnPos);
         QVERIFY(control->callsSince(mark).filter("seek").isEmpty());
-        QVERIFY(form->tmrPos.isActive());
-        QVERIFY(!form->state.sliderDragging);
+        QVERIFY(form->player().positionTimer().isActive());
+        QVERIFY(!form->view.sliderDragging);
     }
 
     void finishWhileDraggingLeavesTheKnob() {
@@ -388,11 +388,11 @@ private slots:
     void bpmLabelFollowsPlayerZero() {
         open();
         QCOMPARE(form->LabelBPM->text(), QString());
-        form->onBpm(1, 99.0f);
+        form->player().onBpm(1, 99.0f);
         QCOMPARE(form->LabelBPM->text(), QString());
-        form->onBpm(0, 128.5f);
+        form->player().onBpm(0, 128.5f);
         QCOMPARE(form->LabelBPM->text(), QStringLiteral("BPM: 128.5"));
-        form->onBpm(0, 0.0f);
+        form->player().onBpm(0, 0.0f);
         QCOMPARE(form->LabelBPM->text(), QStringLiteral("BPM: Not available"));
     }
 
@@ -445,7 +445,7 @@ private slots:
         control->finish();
         QTRY_COMPARE(control->callsSince(mark), QStringList({"unit 0", "playRange 2000 1500", "unit 4"}));
         QTRY_VERIFY(form->state.playing);
-        QVERIFY(!form->tmrDelay.isActive());
+        QVERIFY(!form->player().delayTimer().isActive());
     }
 
     void loopPlayWaitsForTheDelay() {
@@ -457,11 +457,11 @@ private slots:
         QTRY_VERIFY(form->state.playing);
         const qsizetype mark = control->calls.size();
         control->finish();
-        QTRY_VERIFY(form->tmrDelay.isActive());
-        QCOMPARE(form->tmrDelay.interval(), 1000);
+        QTRY_VERIFY(form->player().delayTimer().isActive());
+        QCOMPARE(form->player().delayTimer().interval(), 1000);
         QVERIFY(!control->callsSince(mark).contains("playRange 1000 3000"));
         QTRY_VERIFY_WITH_TIMEOUT(control->callsSince(mark).contains("playRange 1000 3000"), 3000);
-        QVERIFY(!form->tmrDelay.isActive());  // once per finished sound
+        QVERIFY(!form->player().delayTimer().isActive());  // once per finished sound
     }
 
     void loopPlayEndsWithContinuousPlayOff() {
@@ -523,7 +523,7 @@ private slots:
         addSongs(2);
         playFirst();
         control->finish();
-        QTRY_VERIFY(form->tmrDelay.isActive());
+        QTRY_VERIFY(form->player().delayTimer().isActive());
         QCOMPARE(form->PlayList1->currentRow(), 1);
         QVERIFY(!form->state.playing);
         QTRY_VERIFY_WITH_TIMEOUT(form->state.playing, 3000);
@@ -549,7 +549,7 @@ private slots:
         QCOMPARE(form->DelayList->currentIndex(), 2);
         emit form->DelayList->activated(6);
         QCOMPARE(form->state.delayMs, 7000.0f);
-        QCOMPARE(form->tmrDelay.interval(), 7000);
+        QCOMPARE(form->player().delayTimer().interval(), 7000);
         QVERIFY(form->DelayList->isHidden());
     }
 
@@ -562,7 +562,7 @@ private slots:
         playFirst();
         control->currentPercent = 40;
         markSection(12345, 23456);
-        form->onBpm(0, 121.5f);
+        form->player().onBpm(0, 121.5f);
         dragKnobTo(form->btnPitch, 130);
         dragKnobTo(form->btnPan, 30);
         QTRY_COMPARE_WITH_TIMEOUT(form->btnPos->x(), 222, 3000);
@@ -577,10 +577,25 @@ private slots:
         QVERIFY(form->state.delayOn);
         QCOMPARE(form->btnDelay->look(), int(kToggleOn));
         click(form->ButtonSpec);
-        QVERIFY(form->state.spectrumHidden);
+        QVERIFY(form->view.spectrumHidden);
         QCOMPARE(form->PlayList1->height(), 306);
         click(form->ButtonSpec);
         QCOMPARE(form->PlayList1->height(), 226);
+    }
+
+    void theEnginesQuestionsAreAnsweredInABox() {
+        open();
+        QVERIFY(control->answerer);
+        messages->answer = MessageAnswer::No;
+        QVERIFY(!control->answerer(QStringLiteral("Engine"), QStringLiteral("Go on?"), true));
+        messages->answer = MessageAnswer::Yes;
+        QVERIFY(control->answerer(QStringLiteral("Engine"), QStringLiteral("Go on?"), true));
+        QVERIFY(control->answerer(QStringLiteral("Engine"), QStringLiteral("Noted"), false));
+        QCOMPARE(messages->messages.size(), size_t(3));
+        QCOMPARE(messages->messages[0].icon, MessageIcon::Exclamation);
+        QCOMPARE(messages->messages[2].buttons, MessageButtons::Ok);
+        form.reset();
+        QVERIFY(!control->answerer);  // the window is gone: nobody is asked
     }
 };
 

@@ -1,0 +1,136 @@
+// The practice player: the program's state and its rules (transport, the knobs' values, the loop
+// section, the delay before a repeat or the next song, continuous play, the play list's selection
+// and the per-song settings). It reaches the engine only through the PlayerControl, receives the
+// control's events, and tells whoever shows it what changed through its signals. It knows no
+// widget: the window lays out, draws and forwards input.
+#pragma once
+
+#include <QObject>
+#include <QStringList>
+#include <QTimer>
+
+#include "app_state.h"
+#include "../player_control/player_control.h"
+
+namespace tarvio {
+
+struct ConfigValues;
+
+class PracticePlayer : public QObject, public PlayerControlEvents {
+    Q_OBJECT
+public:
+    explicit PracticePlayer(PlayerControl &control, QObject *parent = nullptr);
+    ~PracticePlayer() override;
+    PracticePlayer(const PracticePlayer &) = delete;
+    PracticePlayer &operator=(const PracticePlayer &) = delete;
+
+    AppState &state() { return state_; }
+    const AppState &state() const { return state_; }
+
+    // Start-up: false when there is no output to play on. `window` is handed to the engine.
+    bool start(uint32_t window);
+    // The stored values of Config.dat (the spectrum's line is the window's) and back.
+    void applyConfig(const ConfigValues &values);
+    ConfigValues config() const;
+    // Stops the player and shuts the engine down; runs once.
+    void shutdown();
+    bool running() const { return started_; }
+
+    // Play list: the rows as shown, selection, adding and removing entries.
+    QStringList rows() const;
+    int entryCount() const { return control_.playListCount(0); }
+    int selectedIndex() const { return state_.selectedIndex; }
+    void select(int row);
+    // Appends the files after the last entry; true when any was added.
+    bool addFiles(const QStringList &paths);
+    void removeSelected();
+    void removeAll();
+    // The folder the add-files dialog opens in: where the last file added came from.
+    QString lastFolder() const;
+
+    // Transport.
+    void StartPlay();
+    void playOrStop();         // Play / Stop
+    bool canPause() const;     // Pause has something to pause or hold
+    void pauseOrResume();      // Pause
+    void seekPercent(int32_t percent);
+    void followPosition(bool follow);  // the position readout follows the song (or is held)
+    const QTimer &positionTimer() const { return tmrPos_; }
+
+    // Knobs (values from the window's knobs).
+    void setTempo(float percent);
+    void setPitch(int16_t semitones);
+    void setVolume(int volume);
+    void setBalance(int16_t balance);
+
+    // Loop section.
+    bool hasSection() const { return state_.loopStart != 0; }
+    void markLoopPoint();
+    void stopForLoopPlay();  // Loop Play pressed
+    void loopPlay();         // Loop Play released
+    void clearSection();
+
+    // Toggles and the delay.
+    void toggleContinuousPlay();
+    void toggleDelay();
+    void setDelaySeconds(float seconds);
+    bool waiting() const;
+    const QTimer &delayTimer() const { return tmrDelay_; }
+    QTimer &delayTimer() { return tmrDelay_; }
+
+    // Per-song settings.
+    void CheckForParams();
+    bool canRecordSettings() const { return state_.selectedIndex >= 0; }
+    void recordSettings();
+
+    // Control events.
+    void onSoundFinished(int16_t player) override;
+    void onPlaying(int16_t player) override;
+    void onStopped(int16_t player) override;
+    void onLoaded(int16_t player) override;
+    void onBpm(int16_t player, float bpm) override;
+
+signals:
+    void playShown(bool playing);      // Play / Stop shows playing or idle
+    void pauseShown(bool engaged);
+    void loopPlayShown(bool ready);    // Loop Play ready, or unavailable
+    void soundLoaded();                // Play and Loop Play take presses again
+    void markCaptionChanged(bool markingEnd);
+    void sectionChanged(int32_t start, int32_t end);
+    void tagLineChanged(const QString &line);
+    void tempoChanged(float percent);
+    void pitchChanged(int semitones);
+    void volumeChanged(float volume);
+    void bpmChanged(float bpm);
+    void positionChanged(int32_t percent);  // whole percent of the song
+    void positionReset();                   // nothing plays: the position returns to the start
+    void continuousPlayChanged(bool on);
+    void delayChanged(bool on);
+    void recordAvailable(bool available);   // the selected entry can keep settings
+    void rowsChanged();
+    void rowSelected(int row);              // selection made by the player, not by the window
+    void rowRemoved(int row);
+    void notice(const QString &title, const QString &text);
+
+private:
+    void stopHandling();
+    void afterSoundFinished();
+    void playLoopSection();
+    void endWait();
+    void holdOrResumeWait();
+    void endPractice();
+    void delayTick();
+    void applyDelayInterval();
+    void rebuildTagLine();
+    bool selectNextEntry();
+    void selectAndShow(int row);
+    void removeEntry(int row);
+
+    PlayerControl &control_;
+    AppState state_;
+    QTimer tmrPos_;
+    QTimer tmrDelay_;
+    bool started_ = false;
+};
+
+}  // namespace tarvio

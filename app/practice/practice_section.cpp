@@ -1,0 +1,139 @@
+// Marking the loop section, Loop Play, Clear, the delay and what follows the end of a sound.
+#include <cmath>
+
+#include "practice_player.h"
+
+namespace tarvio {
+
+void PracticePlayer::markLoopPoint() {
+    if (!state_.playing) return;
+    if (state_.tempo != 0) {
+        // Marks are song time; they are only taken at normal speed.
+        emit notice(QStringLiteral("Loop"), QStringLiteral("Reset speed before creating loop points"));
+        return;
+    }
+    control_.setPositionUnit(kUnitMilliseconds);
+    if (!state_.markingEnd) {
+        state_.loopStart = control_.position(0);
+        state_.markingEnd = true;
+    } else {
+        state_.loopEnd = control_.position(0);
+        state_.markingEnd = false;
+        emit loopPlayShown(true);
+    }
+    emit sectionChanged(state_.loopStart, state_.loopEnd);
+    emit markCaptionChanged(state_.markingEnd);
+    control_.setPositionUnit(kUnitPercent);
+}
+
+void PracticePlayer::stopForLoopPlay() {
+    if (hasSection()) control_.stop(0);
+}
+
+void PracticePlayer::loopPlay() {
+    if (!hasSection()) return;
+    endWait();  // the section starts now, not again when a pending wait runs out
+    control_.loadForMixing(0, state_.currentPath);
+    control_.setVolume(0, static_cast<int32_t>(std::nearbyint(state_.volume)));
+    emit loopPlayShown(true);
+    control_.setPositionUnit(kUnitMilliseconds);
+    control_.playRange(0, state_.loopStart, state_.loopEnd);
+    state_.loopActive = true;
+    rebuildTagLine();
+    state_.playingIndex = static_cast<int16_t>(state_.selectedIndex);
+    control_.setPositionUnit(kUnitPercent);
+    emit playShown(true);
+}
+
+void PracticePlayer::clearSection() {
+    state_.loopStart = 0;
+    state_.loopEnd = 0;
+    emit sectionChanged(0, 0);
+    emit loopPlayShown(false);
+    control_.loopCleared(0, 1);
+    if (state_.loopActive && waiting()) {
+        // The section the pause waits to repeat is gone: loop play ends with it.
+        endWait();
+        state_.loopActive = false;
+    }
+}
+
+void PracticePlayer::playLoopSection() {
+    control_.setPositionUnit(kUnitMilliseconds);
+    control_.playRange(0, state_.loopStart, state_.loopEnd);
+    control_.setPositionUnit(kUnitPercent);
+}
+
+void PracticePlayer::afterSoundFinished() {
+    if (!state_.continuousPlay) {
+        state_.loopActive = false;
+        return;
+    }
+    if (state_.loopActive) {
+        if (!hasSection()) {
+            // The section was cleared while it played: a range of 0 to 0 would end at once and
+            // repeat without end, so loop play ends here.
+            state_.loopActive = false;
+            return;
+        }
+        if (state_.delayOn)
+            tmrDelay_.start();
+        else
+            playLoopSection();
+        return;
+    }
+    if (!selectNextEntry()) return;
+    if (state_.delayOn)
+        tmrDelay_.start();
+    else
+        StartPlay();
+}
+
+bool PracticePlayer::waiting() const { return tmrDelay_.isActive() || state_.waitHeld; }
+
+// Ends the pause before a repeat or the next song without starting anything; a pause held by
+// Pause releases Pause with it.
+void PracticePlayer::endWait() {
+    tmrDelay_.stop();
+    if (!state_.waitHeld) return;
+    state_.waitHeld = false;
+    state_.paused = false;
+    emit pauseShown(false);
+}
+
+// Pause in the pause: holds it; Pause again starts what it waited for.
+void PracticePlayer::holdOrResumeWait() {
+    if (state_.waitHeld) {
+        endWait();
+        delayTick();
+        return;
+    }
+    tmrDelay_.stop();
+    state_.waitHeld = true;
+    state_.paused = true;
+    emit pauseShown(true);
+}
+
+// Play / Stop in the pause: nothing more follows, and a loop practice leaves the player stopped
+// at the section's start.
+void PracticePlayer::endPractice() {
+    const bool looping = state_.loopActive;
+    endWait();
+    state_.loopActive = false;
+    emit playShown(false);
+    if (!looping || !hasSection()) return;
+    control_.setPositionUnit(kUnitMilliseconds);
+    control_.seek(0, state_.loopStart);
+    control_.setPositionUnit(kUnitPercent);
+}
+
+void PracticePlayer::delayTick() {
+    if (state_.loopActive) {
+        if (hasSection()) playLoopSection();
+    } else {
+        StartPlay();
+    }
+    tmrDelay_.stop();
+}
+
+}  // namespace tarvio

@@ -1,0 +1,344 @@
+// The practice player's rules over a fake control, without a window: what it asks of the control
+// and what it tells through its signals.
+#include <QtTest>
+#include <memory>
+
+#include "fake_player_control.h"
+#include "main_window/config_file.h"
+#include "practice/practice_player.h"
+#include "window_driver.h"
+
+using namespace tarvio;
+using namespace tarvio::test;
+
+namespace {
+// The first argument of every signal a spy caught.
+QList<bool> flags(const QSignalSpy &spy) {
+    QList<bool> values;
+    for (const QList<QVariant> &args : spy) values << args.at(0).toBool();
+    return values;
+}
+}  // namespace
+
+class PracticePlayerTest : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<ProgramFolder> home;
+    std::unique_ptr<FakePlayerControl> control;
+    std::unique_ptr<PracticePlayer> player;
+
+    void start(const ConfigValues &config = {}) {
+        player = std::make_unique<PracticePlayer>(*control);
+        QVERIFY(player->start(0));
+        player->applyConfig(config);
+    }
+
+    QString song(int i) const { return home->filePath(QStringLiteral("song%1.mp3").arg(i)); }
+
+    void addSongs(int count) {
+        for (int i = 0; i < count; ++i)
+            control->entries.push_back({song(i), QStringLiteral("Song %1").arg(i), {}, {}, QStringLiteral("00:0%1").arg(i)});
+    }
+
+    void playFirst() {
+        player->playOrStop();
+        QTRY_VERIFY(player->state().playing);
+    }
+
+    void markSection(int32_t start, int32_t end) {
+        control->currentPosition = start;
+        player->markLoopPoint();
+        control->currentPosition = end;
+        player->markLoopPoint();
+    }
+
+    // Loop play of a marked section, with the first pass started.
+    void loopPlaying(int32_t start, int32_t end) {
+        playFirst();
+        markSection(start, end);
+        player->stopForLoopPlay();
+        player->loopPlay();
+        QTRY_VERIFY(player->state().playing);
+    }
+
+    // One song playing the section 1000..3000 in loop play.
+    void startLooping(bool delayOn, float delayMs) {
+        ConfigValues config;
+        config.delayOn = delayOn;
+        config.delayMs = delayMs;
+        start(config);
+        addSongs(1);
+        loopPlaying(1000, 3000);
+    }
+
+private slots:
+    void init() {
+        home = std::make_unique<ProgramFolder>();
+        control = std::make_unique<FakePlayerControl>();
+    }
+    void cleanup() {
+        player.reset();
+        control.reset();
+        home.reset();
+    }
+
+    void noOutputRefusesToStart() {
+        control->outputs = 0;
+        PracticePlayer p(*control);
+        QVERIFY(!p.start(0));
+        QVERIFY(!p.running());
+        QVERIFY(!control->calls.contains("start 3"));
+    }
+
+    void storedValuesGoToTheControlAndBack() {
+        ConfigValues config;
+        config.volume = 80;
+        config.delayOn = true;
+        config.delayMs = 3000;
+        player = std::make_unique<PracticePlayer>(*control);
+        QSignalSpy volume(player.get(), &PracticePlayer::volumeChanged);
+        QSignalSpy delay(player.get(), &PracticePlayer::delayChanged);
+        QVERIFY(player->start(0));
+        player->applyConfig(config);
+        QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 80"));
+        QCOMPARE(volume.last().at(0).toFloat(), 80.0f);
+        QCOMPARE(delay.last().at(0).toBool(), true);
+        QCOMPARE(player->delayTimer().interval(), 3000);
+        player->setVolume(30);
+        player->toggleDelay();
+        player->setDelaySeconds(7);
+        const ConfigValues back = player->config();
+        QCOMPARE(back.volume, 30.0f);
+        QVERIFY(!back.delayOn);
+        QCOMPARE(back.delayMs, 7000.0f);
+        const qsizetype mark = control->calls.size();
+        player->shutdown();
+        player->shutdown();  // once only
+        QCOMPARE(control->callsSince(mark), QStringList({"stop", "shutdown"}));
+    }
+
+    void playWithoutSelectionChoosesTheFirstRow() {
+        start();
+        QSignalSpy selected(player.get(), &PracticePlayer::rowSelected);
+        QSignalSpy tag(player.get(), &PracticePlayer::tagLineChanged);
+        player->playOrStop();  // nothing in the list
+        QVERIFY(control->lastCall("load").isEmpty());
+        addSongs(2);
+        QCOMPARE(player->rows(), QStringList({"1. [00:00] Song 0", "2. [00:01] Song 1"}));
+        playFirst();
+        QCOMPARE(selected.size(), 1);
+        QCOMPARE(selected[0].at(0).toInt(), 0);
+        QCOMPARE(control->lastCall("load"), "load " + song(0));
+        QCOMPARE(tag.last().at(0).toString(), QStringLiteral("  Title - Song 0"));
+        QVERIFY(player->positionTimer().isActive());
+        player->playOrStop();  // Play / Stop again stops
+        QCOMPARE(control->calls.last(), QStringLiteral("stop"));
+        QTRY_VERIFY(!player->state().playing);
+        QVERIFY(!player->positionTimer().isActive());
+    }
+
+    void entriesThatFailToLoadArePassedOverOnlyInContinuousPlay_data() {
+        QTest::addColumn<bool>("continuous");
+        QTest::addColumn<QString>("loaded");
+        QTest::addColumn<QString>("tagLine");
+        QTest::newRow("continuous") << true << "song1.mp3" << "  Title - Song 1       Could not play - song0.mp3";
+        QTest::newRow("single") << false << "" << "  Could not play - song0.mp3";
+    }
+    void entriesThatFailToLoadArePassedOverOnlyInContinuousPlay() {
+        QFETCH(bool, continuous);
+        QFETCH(QString, loaded);
+        start();
+        addSongs(2);
+        if (!continuous) player->toggleContinuousPlay();
+        player->select(0);
+        QSignalSpy tag(player.get(), &PracticePlayer::tagLineChanged);
+        // The fake refuses the first load only.
+        control->loadResult = -6;
+        QObject flip;
+        connect(player.get(), &PracticePlayer::rowSelected, &flip, [this] { control->loadResult = 0; });
+        player->StartPlay();
+        QTEST(tag.last().at(0).toString(), "tagLine");
+        if (loaded.isEmpty()) {
+            QVERIFY(!control->calls.contains("play"));
+            QCOMPARE(player->selectedIndex(), 0);
+        } else {
+            QCOMPARE(control->lastCall("load"), "load " + home->filePath(loaded));
+            QCOMPARE(control->calls.last(), QStringLiteral("play"));
+            QCOMPARE(player->state().playingIndex, int16_t(1));
+        }
+    }
+
+    void pauseHoldsAndReleases() {
+        start();
+        addSongs(1);
+        QVERIFY(!player->canPause());
+        playFirst();
+        QSignalSpy pause(player.get(), &PracticePlayer::pauseShown);
+        player->pauseOrResume();
+        player->pauseOrResume();
+        QCOMPARE(control->callsSince(control->calls.size() - 2), QStringList({"pause", "resume"}));
+        QCOMPARE(flags(pause), QList<bool>({true, false}));
+    }
+
+    void marksAreTakenWhilePlayingAtNormalSpeed() {
+        start();
+        addSongs(1);
+        QSignalSpy notice(player.get(), &PracticePlayer::notice);
+        QSignalSpy section(player.get(), &PracticePlayer::sectionChanged);
+        QSignalSpy caption(player.get(), &PracticePlayer::markCaptionChanged);
+        control->currentPosition = 1234;
+        player->markLoopPoint();  // nothing plays
+        QCOMPARE(section.size(), 0);
+        playFirst();
+        player->setTempo(0.4f);
+        player->markLoopPoint();
+        QCOMPARE(notice.size(), 1);
+        QCOMPARE(notice[0].at(1).toString(), QStringLiteral("Reset speed before creating loop points"));
+        QCOMPARE(player->state().loopStart, 0);
+        player->setTempo(0);
+        const qsizetype mark = control->calls.size();
+        markSection(1234, 5678);
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 0", "position", "unit 4", "unit 0", "position", "unit 4"}));
+        QCOMPARE(section.last(), QVariantList({1234, 5678}));
+        QCOMPARE(flags(caption), QList<bool>({true, false}));
+    }
+
+    void aHalfMadeMarkEndsWithAnotherSong() {
+        start();
+        addSongs(2);
+        player->select(0);
+        playFirst();
+        control->currentPosition = 1000;
+        player->markLoopPoint();
+        QVERIFY(player->state().markingEnd);
+        QSignalSpy caption(player.get(), &PracticePlayer::markCaptionChanged);
+        player->select(0);  // the same song: the mark stays half made
+        QCOMPARE(caption.size(), 0);
+        player->select(1);
+        QVERIFY(!player->state().markingEnd);
+        QCOMPARE(caption.size(), 1);
+    }
+
+    void loopPlayRepeatsAtOnceOrAfterTheDelay_data() {
+        QTest::addColumn<bool>("delay");
+        QTest::newRow("no delay") << false;
+        QTest::newRow("delay") << true;
+    }
+    void loopPlayRepeatsAtOnceOrAfterTheDelay() {
+        QFETCH(bool, delay);
+        startLooping(delay, 200);
+        QVERIFY(player->state().loopActive);
+        const qsizetype mark = control->calls.size();
+        control->finish();
+        if (delay) {
+            QTRY_VERIFY(player->delayTimer().isActive());
+            QVERIFY(!control->callsSince(mark).contains("playRange 1000 3000"));
+        }
+        QTRY_COMPARE(control->callsSince(mark), QStringList({"unit 0", "playRange 1000 3000", "unit 4"}));
+        QVERIFY(!player->delayTimer().isActive());
+    }
+
+    void theWaitBeforeARepeat() {
+        startLooping(true, 60000);  // never runs out during the test
+        control->finish();
+        QTRY_VERIFY(player->waiting());
+        QVERIFY(player->canPause());
+        // Pause holds the wait; Pause again repeats at once.
+        QSignalSpy pause(player.get(), &PracticePlayer::pauseShown);
+        player->pauseOrResume();
+        QVERIFY(player->state().waitHeld);
+        QVERIFY(!player->delayTimer().isActive());
+        qsizetype mark = control->calls.size();
+        player->pauseOrResume();
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 0", "playRange 1000 3000", "unit 4"}));
+        QCOMPARE(flags(pause), QList<bool>({true, false}));
+        QTRY_VERIFY(player->state().playing);
+        // Play / Stop in the wait ends the practice at the section's start.
+        control->finish();
+        QTRY_VERIFY(player->waiting());
+        mark = control->calls.size();
+        player->playOrStop();
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 0", "seek 1000", "unit 4"}));
+        QVERIFY(!player->waiting());
+        QVERIFY(!player->state().loopActive);
+    }
+
+    void clearingInTheWaitEndsLoopPlay() {
+        startLooping(true, 60000);
+        control->finish();
+        QTRY_VERIFY(player->waiting());
+        QSignalSpy loop(player.get(), &PracticePlayer::loopPlayShown);
+        player->clearSection();
+        QVERIFY(!player->waiting());
+        QVERIFY(!player->state().loopActive);
+        QVERIFY(!player->hasSection());
+        QCOMPARE(loop.last().at(0).toBool(), false);
+        QCOMPARE(control->lastCall("loopCleared"), QStringLiteral("loopCleared 1"));
+    }
+
+    void continuousPlayMovesOnAndStopsAtTheLast() {
+        start();
+        addSongs(2);
+        QSignalSpy selected(player.get(), &PracticePlayer::rowSelected);
+        playFirst();
+        control->finish();
+        QTRY_COMPARE(control->lastCall("load"), "load " + song(1));
+        QCOMPARE(selected.last().at(0).toInt(), 1);
+        QTRY_VERIFY(player->state().playing);
+        const qsizetype mark = control->calls.size();
+        control->finish();
+        QTRY_VERIFY(!player->state().playing);
+        QTest::qWait(20);
+        QVERIFY(control->callsSince(mark).filter("load").isEmpty());
+    }
+
+    void songSettingsApplyWhenNothingPlaysOrAtTheEnd() {
+        start();
+        addSongs(2);
+        writeText(home->filePath("song1.ACD"), "10\r\n-3\r\n1500\r\n2500\r\n");
+        QSignalSpy tempo(player.get(), &PracticePlayer::tempoChanged);
+        QSignalSpy section(player.get(), &PracticePlayer::sectionChanged);
+        player->select(0);
+        playFirst();
+        player->select(1);  // while a song plays its settings stay
+        QCOMPARE(player->state().tempo, 0.0f);
+        player->playOrStop();
+        QTRY_VERIFY(!player->state().playing);
+        QCOMPARE(player->state().tempo, 10.0f);
+        QCOMPARE(player->state().semitones, int16_t(-3));
+        QCOMPARE(tempo.last().at(0).toFloat(), 10.0f);
+        QCOMPARE(section.last(), QVariantList({1500, 2500}));
+        QCOMPARE(control->lastCall("tempo"), QStringLiteral("tempo 10"));
+        QCOMPARE(control->lastCall("pitch"), QStringLiteral("pitch -3"));
+        // Recorded back as they are now.
+        player->setTempo(-4);
+        player->recordSettings();
+        QCOMPARE(readText(home->filePath("song1.ACD")), QByteArray("-4\r\n-3\r\n1500\r\n2500\r\n"));
+    }
+
+    void removingEntries() {
+        start();
+        addSongs(3);
+        QSignalSpy removed(player.get(), &PracticePlayer::rowRemoved);
+        player->select(1);
+        player->removeSelected();
+        QCOMPARE(player->selectedIndex(), -1);
+        QCOMPARE(control->lastCall("remove"), QStringLiteral("remove 1"));
+        player->removeSelected();  // nothing selected: nothing removed
+        QCOMPARE(removed.size(), 1);
+        player->removeAll();
+        QCOMPARE(control->entries.size(), size_t(0));
+        QCOMPARE(removed.size(), 3);
+    }
+
+    void seekingIsMadeAtNormalSpeed() {
+        start();
+        player->setTempo(-20);
+        const qsizetype mark = control->calls.size();
+        player->seekPercent(37);
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 4", "tempo 0", "seek 37", "tempo -20", "unit 1"}));
+    }
+};
+
+QTEST_MAIN(PracticePlayerTest)
+#include "test_practice_player.moc"
