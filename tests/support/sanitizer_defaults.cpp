@@ -1,4 +1,4 @@
-// Sanitizer defaults of the engine tests (linked into each of them).
+// Sanitizer defaults of the tests that start the engine (velmor_test_sanitizer_defaults).
 //
 // The engine unloads the platform at djExit, and with it the system libraries the platform
 // pulled in (FFmpeg's dependencies, JACK and ALSA plug-ins). Allocations their constructors made
