@@ -118,8 +118,9 @@ void printInfo(const std::string &file, int16_t player, std::ostream &out) {
 
 }  // namespace
 
+// Prints a failed engine call and gives the exit status for it.
 int engineError(std::ostream &err, const std::string &what, int32_t code) {
-    err << "vlm: " << what << ": " << resultText(code) << " (dj result " << code << ")\n";
+    err << "vlm: " << what << ": " << djGetErrorText(code) << " (dj result " << code << ")\n";
     return kEngineError;
 }
 

@@ -10,13 +10,25 @@
 #include <cstdint>
 #include <functional>
 
+#include "dj_api.h"
+
 namespace tarvio {
 
-// Position units of setPositionUnit.
-enum PositionUnit : int32_t { kUnitMilliseconds = 0, kUnitSeconds = 1, kUnitPercent = 4 };
+// The position units of setPositionUnit that the window uses.
+enum PositionUnit : int32_t {
+    kUnitMilliseconds = DJ_UNIT_MILLISECONDS,
+    kUnitSeconds = DJ_UNIT_SECONDS,
+    kUnitPercent = DJ_UNIT_PERCENT,
+};
 
-// Kinds of play-list entry text.
-enum EntryText : int32_t { kEntryPath = 0, kEntryTitle = 10, kEntryArtist = 11, kEntryAlbum = 12, kEntryDuration = 19 };
+// The kinds of play-list entry text that the window shows (the engine's old-form list texts).
+enum EntryText : int32_t {
+    kEntryPath = DJ_LIST_OLD_PATH,
+    kEntryTitle = DJ_LIST_OLD_TITLE,
+    kEntryArtist = DJ_LIST_OLD_ARTIST,
+    kEntryAlbum = DJ_LIST_OLD_ALBUM,
+    kEntryDuration = DJ_LIST_OLD_DURATION_SHORT,
+};
 
 class PlayerControlEvents {
 public:

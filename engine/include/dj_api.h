@@ -245,7 +245,15 @@ DJ_API DjEventsCallback djSetEventsCallback(DjEventsCallback callback);
 DJ_API uint8_t djSetCheckOutputDevicesLatency(uint8_t check);
 
 /* Per-player settings. An unknown player is ignored (djSetScaleUnits returns 0). */
-/* Position unit: 0 ms, 1 s, 2 min, 3 h, 4 percent of the duration. 1 stored, 0 refused. */
+/* Position units of djSetScaleUnits. */
+enum DjPositionUnit {
+    DJ_UNIT_MILLISECONDS = 0,
+    DJ_UNIT_SECONDS = 1,
+    DJ_UNIT_MINUTES = 2,
+    DJ_UNIT_HOURS = 3,
+    DJ_UNIT_PERCENT = 4               /* percent of the duration */
+};
+/* Position unit (DjPositionUnit). 1 stored, 0 refused. */
 DJ_API uint8_t djSetScaleUnits(int16_t player, int16_t units);
 /* Rewind/forward step, clamped to 1..20 (default 5). */
 DJ_API void djSetRwForwGranularity(int16_t player, int16_t step);
@@ -272,6 +280,9 @@ enum { DJ_MESSAGE_OK = 0, DJ_MESSAGE_YES_NO = 1 };
 typedef int32_t (*DjMessageHandler)(const char *caption, const char *text, int32_t buttons);
 /* Installs the handler (null removes it); returns the previous one. Any time, any thread. */
 DJ_API DjMessageHandler djSetMessageHandler(DjMessageHandler handler);
+/* The English text of a result code (DjResult), for messages to a person; "unknown result code"
+ * for another number. The text is static. Any time, also before djInit. */
+DJ_API const char *djGetErrorText(int32_t code);
 
 /* Memory windows: windows held in the engine's memory, usable wherever a function asks for a
  * window handle (the visual feedback displays draw into them as into an X11 window). A host
@@ -324,8 +335,15 @@ DJ_API int32_t djCloseSound(int16_t player);
  * caller time: the sound's own time divided by the speed ratio (at tempo +10 % a 100 s sound
  * lasts about 90909 ms). Texts go into a caller buffer of `size` bytes, which is cleared first
  * and never written beyond; 13 bytes hold every text. */
-/* 0 unknown player (or no sound and an empty play list), 1 playing, 2 paused (also when held
- * by a move), 3 stopped, 4 stalled (internet stream waiting for data), -1 unknown state. */
+/* Values of djGetStatus. */
+enum DjStatus {
+    DJ_STATUS_NONE = 0,               /* unknown player, or no sound and an empty play list */
+    DJ_STATUS_PLAYING = 1,
+    DJ_STATUS_PAUSED = 2,             /* also when held by a move */
+    DJ_STATUS_STOPPED = 3,
+    DJ_STATUS_STALLED = 4,            /* internet stream waiting for data */
+    DJ_STATUS_UNKNOWN = -1
+};
 DJ_API int32_t djGetStatus(int16_t player);
 /* Duration in ms of caller time (the unit is not applied); -1 unknown player, -20 no sound.
  * The two are the same. */
@@ -339,8 +357,9 @@ DJ_API int32_t djGetFormattedSoundDurationForMix(int16_t player, char *buffer, i
 DJ_API int32_t djGetCurrentPos(int16_t player);
 /* Percent of the duration (streams with fraction, modules in whole steps); -1.0, -20.0. */
 DJ_API float djGetCurrentPercentage(int16_t player);
-/* One clock element of the position in the sound's own time (no tempo scaling): 0 ms (a
- * multiple of 10), 1 seconds, 2 minutes, 3 hours. -1, -20, -3 for another element. */
+/* One clock element of the position in the sound's own time (no tempo scaling): milliseconds
+ * (a multiple of 10), seconds, minutes or hours, named as the units 0..3 (DJ_UNIT_*).
+ * -1, -20, -3 for another element. */
 DJ_API int32_t djGetCurrentPosElement(int16_t player, int16_t element);
 /* The position as text: "HH:" when showHours, "MM:SS", ":mmm" when showMilliseconds
  * (minutes stay 0..59, so hidden hours are dropped). 0, -1 or -20. */
@@ -420,6 +439,48 @@ enum DjFileKind {
     DJ_FILE_MO3 = 11,
     DJ_FILE_CD_AUDIO = 12
 };
+/* Indexes of djGetFileNumericInfo (N) and djGetFileStringInfo (S); which ones a kind offers is
+ * described at the two functions. */
+enum DjFileInfo {
+    DJ_INFO_CHANNELS = 0,             /* N */
+    DJ_INFO_SAMPLE_RATE = 1,          /* N */
+    DJ_INFO_MPEG_VERSION = 2,         /* N: 1, 2, 0 for 2.5; -1 varying */
+    DJ_INFO_MPEG_LAYER = 3,           /* N */
+    DJ_INFO_BITRATE = 4,              /* N: bit/s, the average when it varies */
+    DJ_INFO_CHANNEL_MODE = 5,         /* N: 0 stereo, 1 joint, 2 dual, 3 mono */
+    DJ_INFO_FRAME_COUNT = 6,          /* N */
+    DJ_INFO_TAG_KIND = 7,             /* N: DjTagKind */
+    DJ_INFO_TITLE = 8,                /* S */
+    DJ_INFO_ARTIST = 9,               /* S */
+    DJ_INFO_ALBUM = 10,               /* S */
+    DJ_INFO_YEAR = 11,                /* S */
+    DJ_INFO_COMMENT = 12,             /* S */
+    DJ_INFO_TRACK = 13,               /* S */
+    DJ_INFO_GENRE_NUMBER = 14,        /* S */
+    DJ_INFO_GENRE_NAME = 15,          /* S */
+    DJ_INFO_WAVE_FORMAT_TAG = 16,     /* N */
+    DJ_INFO_WAVE_FORMAT = 17,         /* N: the format tag; S: the format's name and description */
+    DJ_INFO_AVERAGE_BYTES_PER_SECOND = 18, /* N */
+    DJ_INFO_BLOCK_ALIGN = 19,         /* N */
+    DJ_INFO_BITS_PER_SAMPLE = 20      /* N */
+};
+/* Tags of an MPEG file (DJ_INFO_TAG_KIND). */
+enum DjTagKind {
+    DJ_TAG_NONE = 0,
+    DJ_TAG_ID3V1 = 1,
+    DJ_TAG_ID3V1_1 = 2,
+    DJ_TAG_ID3V2 = 3,
+    DJ_TAG_ID3V2_AND_ID3V1 = 4,
+    DJ_TAG_ID3V2_AND_ID3V1_1 = 5
+};
+/* Tag sources of djIsTagAvailable and djGetTagString (the text lists are 2, 3 and 4). */
+enum DjTagSource {
+    DJ_TAGS_ID3V1 = 0,
+    DJ_TAGS_ID3V2 = 1,
+    DJ_TAGS_HTTP_HEADERS = 2,         /* the ICY header lines of an internet stream */
+    DJ_TAGS_STREAM_METADATA = 3,
+    DJ_TAGS_OGG_COMMENTS = 4
+};
 /* Every function here: -1 unknown player, -20 no sound loaded (texts: *result). */
 /* The kind of the loaded sound (DjFileKind); a CD track read into memory is 12. */
 DJ_API int32_t djGetFileType(int16_t player);
@@ -485,12 +546,31 @@ DJ_API int16_t djPlayListRemoveItem(int16_t player, int16_t item);
  * `from`, -10 for `to` outside the list. */
 DJ_API int16_t djPlayListMoveItem(int16_t player, int16_t from, int16_t to);
 DJ_API int16_t djPlayListGetCount(int16_t player);
-/* Item texts, valid until the next call of the same function on this thread; empty for an
- * item or kind out of range. *result: 0 or -1 (may be null).
- * New form: 0 path, 1 file title, 2 duration "MM:SS:mmm" (hours in front when there are any),
- * 3 duration "MM:SS". Old form: 0 path, 1 file title, 2 reserved ("-1"), 3 duration in whole
- * seconds, 4..9 reserved ("-1"), 10 title, 11 artist, 12 album, 13 year, 14 comment, 15 track,
- * 16 genre number, 17 genre name, 18 and 19 the two duration texts. */
+/* Text kinds of djPlayListGetItemString (new form). */
+enum DjListText {
+    DJ_LIST_PATH = 0,
+    DJ_LIST_FILE_TITLE = 1,
+    DJ_LIST_DURATION = 2,             /* "MM:SS:mmm", hours in front when there are any */
+    DJ_LIST_DURATION_SHORT = 3        /* "MM:SS", hours in front when there are any */
+};
+/* Text kinds of djPlayListGetItemStringOld; 2 and 4..9 are reserved ("-1"). */
+enum DjListTextOld {
+    DJ_LIST_OLD_PATH = 0,
+    DJ_LIST_OLD_FILE_TITLE = 1,
+    DJ_LIST_OLD_SECONDS = 3,          /* the duration in whole seconds */
+    DJ_LIST_OLD_TITLE = 10,
+    DJ_LIST_OLD_ARTIST = 11,
+    DJ_LIST_OLD_ALBUM = 12,
+    DJ_LIST_OLD_YEAR = 13,
+    DJ_LIST_OLD_COMMENT = 14,
+    DJ_LIST_OLD_TRACK = 15,
+    DJ_LIST_OLD_GENRE_NUMBER = 16,
+    DJ_LIST_OLD_GENRE_NAME = 17,
+    DJ_LIST_OLD_DURATION = 18,        /* as DJ_LIST_DURATION */
+    DJ_LIST_OLD_DURATION_SHORT = 19   /* as DJ_LIST_DURATION_SHORT */
+};
+/* Item texts (DjListText, DjListTextOld), valid until the next call of the same function on
+ * this thread; empty for an item or kind out of range. *result: 0 or -1 (may be null). */
 DJ_API const char *djPlayListGetItemString(int16_t player, int16_t item, int16_t kind, int32_t *result);
 DJ_API const char *djPlayListGetItemStringOld(int16_t player, int16_t item, int16_t kind, int32_t *result);
 /* Start again at the first item after the last one. 0. */

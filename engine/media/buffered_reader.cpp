@@ -1,9 +1,5 @@
 #include "buffered_reader.h"
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace velmor::media {
 
@@ -15,15 +11,8 @@ BufferedReader::~BufferedReader() { close(); }
 
 bool BufferedReader::open(const std::string &path) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) return false;
-    struct stat st {};
-    if (::fstat(fd_, &st) != 0 || !S_ISREG(st.st_mode)) {
-        // Directories and devices are no sound files; a FIFO would block the caller.
-        close();
-        return false;
-    }
-    size_ = st.st_size;
+    if (!file_.open(path)) return false;
+    size_ = static_cast<int64_t>(file_.size());
     buffer_.resize(kBufferSize);
     filled_ = cursor_ = 0;
     bufferStart_ = 0;
@@ -31,8 +20,7 @@ bool BufferedReader::open(const std::string &path) {
 }
 
 void BufferedReader::close() {
-    if (fd_ >= 0) ::close(fd_);
-    fd_ = -1;
+    file_.close();
     size_ = 0;
     filled_ = cursor_ = 0;
     bufferStart_ = 0;
@@ -42,18 +30,15 @@ BufferedReader::Status BufferedReader::refill() {
     bufferStart_ += static_cast<int64_t>(filled_);
     filled_ = cursor_ = 0;
     if (bufferStart_ >= size_) return Status::End;
-    for (;;) {
-        const ssize_t got = ::pread(fd_, buffer_.data(), buffer_.size(), bufferStart_);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) return Status::Error;
-        if (got == 0) return Status::End;
-        filled_ = static_cast<size_t>(got);
-        return Status::Ok;
-    }
+    const int64_t got = file_.readSomeAt(static_cast<uint64_t>(bufferStart_), buffer_.data(), buffer_.size());
+    if (got < 0) return Status::Error;
+    if (got == 0) return Status::End;
+    filled_ = static_cast<size_t>(got);
+    return Status::Ok;
 }
 
 BufferedReader::Status BufferedReader::read(uint8_t *out, size_t count) {
-    if (fd_ < 0) return Status::Error;
+    if (!file_.isOpen()) return Status::Error;
     while (count > 0) {
         if (cursor_ == filled_) {
             const Status s = refill();

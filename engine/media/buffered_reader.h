@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "file_access.h"
+
 namespace velmor::media {
 
 class BufferedReader {
@@ -36,7 +38,7 @@ public:
 private:
     Status refill();
 
-    int fd_ = -1;
+    host::ReadOnlyFile file_;
     int64_t size_ = 0;
     std::vector<uint8_t> buffer_;
     size_t filled_ = 0;

@@ -1,10 +1,8 @@
 #include "byte_source.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "file_access.h"
 
 namespace velmor::media {
 
@@ -12,25 +10,15 @@ namespace {
 
 class FileSource final : public ByteSource {
 public:
-    FileSource(int fd, uint64_t size) : fd_(fd), size_(size) {}
-    ~FileSource() override { ::close(fd_); }
-    uint64_t size() const override { return size_; }
+    bool open(const std::string &path) { return file_.open(path); }
+    uint64_t size() const override { return file_.size(); }
     bool readAt(uint64_t offset, void *out, size_t count) const override {
-        if (offset > size_ || count > size_ - offset) return false;
-        auto *bytes = static_cast<uint8_t *>(out);
-        size_t done = 0;
-        while (done < count) {
-            const ssize_t got = ::pread(fd_, bytes + done, count - done, static_cast<off_t>(offset + done));
-            if (got < 0 && errno == EINTR) continue;
-            if (got <= 0) return false;
-            done += static_cast<size_t>(got);
-        }
-        return true;
+        if (offset > size() || count > size() - offset) return false;
+        return file_.readAt(offset, out, count);
     }
 
 private:
-    int fd_;
-    uint64_t size_;
+    host::ReadOnlyFile file_;
 };
 
 class MemorySource final : public ByteSource {
@@ -51,14 +39,9 @@ private:
 }  // namespace
 
 std::unique_ptr<ByteSource> openFileSource(const std::string &path) {
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return nullptr;
-    struct stat st {};
-    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        ::close(fd);
-        return nullptr;
-    }
-    return std::make_unique<FileSource>(fd, static_cast<uint64_t>(st.st_size));
+    auto source = std::make_unique<FileSource>();
+    if (!source->open(path)) return nullptr;
+    return source;
 }
 
 std::unique_ptr<ByteSource> memorySource(const uint8_t *data, size_t size) {

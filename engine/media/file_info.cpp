@@ -2,10 +2,8 @@
 
 #include <cctype>
 #include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
+#include "file_access.h"
 #include "genres.h"
 #include "mpeg_analyzer.h"
 
@@ -23,23 +21,13 @@ void copyField(char *out, const uint8_t *field, size_t count) {
     while (n > 0 && std::isspace(static_cast<unsigned char>(out[n - 1]))) out[--n] = '\0';
 }
 
-bool readAt(int fd, int64_t offset, uint8_t *out, size_t count) {
-    size_t done = 0;
-    while (done < count) {
-        const ssize_t got = ::pread(fd, out + done, count - done, offset + static_cast<int64_t>(done));
-        if (got <= 0) return false;
-        done += static_cast<size_t>(got);
-    }
-    return true;
-}
-
 }  // namespace
 
 CFileInfo::CFileInfo() { reset(); }
 
 void CFileInfo::reset() {
     analysis = MpegAnalysis{};
-    tagKind = kTagNone;
+    tagKind = DJ_TAG_NONE;
     trackText.clear();
     genreNumberText.clear();
     genreName.clear();
@@ -69,9 +57,9 @@ void CFileInfo::finishId3v1(const uint8_t *block) {
     const bool withTrack = block[125] == 0 && block[126] != 0;
     if (withTrack) {
         trackText = std::to_string(block[126]);
-        tagKind = tagKind == kTagId3v2 ? kTagId3v2AndV11 : kTagId3v11;
+        tagKind = tagKind == DJ_TAG_ID3V2 ? DJ_TAG_ID3V2_AND_ID3V1_1 : DJ_TAG_ID3V1_1;
     } else {
-        tagKind = tagKind == kTagId3v2 ? kTagId3v2AndV1 : kTagId3v1;
+        tagKind = tagKind == DJ_TAG_ID3V2 ? DJ_TAG_ID3V2_AND_ID3V1 : DJ_TAG_ID3V1;
     }
     const auto genre = static_cast<uint8_t>(analysis.genre & 0xFF);
     genreNumberText = std::to_string(genre);
@@ -89,20 +77,17 @@ bool CFileInfo::analyzeFile(const std::string &path) {
 }
 
 void CFileInfo::readTagMarkers(const std::string &path) {
-    tagKind = kTagNone;
+    tagKind = DJ_TAG_NONE;
     trackText.clear();
     genreNumberText.clear();
     genreName.clear();
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return;
+    host::ReadOnlyFile file;
+    if (!file.open(path)) return;
     uint8_t head[3];
-    if (readAt(fd, 0, head, 3) && std::memcmp(head, "ID3", 3) == 0) tagKind = kTagId3v2;
-    struct stat st {};
+    if (file.readAt(0, head, 3) && std::memcmp(head, "ID3", 3) == 0) tagKind = DJ_TAG_ID3V2;
     uint8_t block[128];
-    if (::fstat(fd, &st) == 0 && st.st_size >= 128 && readAt(fd, st.st_size - 128, block, 128) &&
-        std::memcmp(block, "TAG", 3) == 0)
+    if (file.size() >= 128 && file.readAt(file.size() - 128, block, 128) && std::memcmp(block, "TAG", 3) == 0)
         finishId3v1(block);
-    ::close(fd);
 }
 
 }  // namespace velmor::engine

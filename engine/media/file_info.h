@@ -6,21 +6,12 @@
 #include <cstdint>
 #include <string>
 
+#include "dj_api.h"
 #include "mpeg_analysis.h"
 
 namespace velmor::engine {
 
 using media::MpegAnalysis;
-
-// Which tags a file carries.
-enum TagKind : int32_t {
-    kTagNone = 0,
-    kTagId3v1 = 1,
-    kTagId3v11 = 2,
-    kTagId3v2 = 3,
-    kTagId3v2AndV1 = 4,
-    kTagId3v2AndV11 = 5,
-};
 
 class CFileInfo {
 public:
@@ -41,7 +32,7 @@ public:
     void reset();
 
     MpegAnalysis analysis;
-    int32_t tagKind = kTagNone;
+    int32_t tagKind = DJ_TAG_NONE;
     std::string trackText;
     std::string genreNumberText;
     std::string genreName;

@@ -19,8 +19,6 @@ using namespace velmor::engine;
 
 namespace {
 
-constexpr uint64_t kNoPosition = ~0ull;
-
 // Text for callers that get "an empty text": writable, never written by the engine.
 char *emptyText() {
     thread_local char text[1] = {'\0'};
@@ -252,7 +250,7 @@ DJ_API int32_t djGetMp3CurrentFrame(int16_t number) {
             if (!isMpegKind(fileKindOf(*player))) return DJ_ERR_FORMAT;
             const uint64_t position = platform().core.BASS_ChannelGetPosition(player->channel);
             player->lastPosition = position;
-            if (position == kNoPosition) return DJ_ERR_OTHER;
+            if (position == VP_FAILED_64) return DJ_ERR_OTHER;
             ms = platform().core.BASS_ChannelBytes2Seconds(player->channel, position) * 1000.0f;
             frames = player->fileInfo ? player->fileInfo->analysis.frameCount : 0;
         }
@@ -271,11 +269,11 @@ DJ_API int32_t djIsTagAvailable(int16_t number, int16_t kind) {
         if (player->channel == 0) return 0;
         switch (kind) {
         case 0: {
-            const int32_t tagKind = player->fileInfo ? player->fileInfo->tagKind : kTagNone;
-            if (tagKind == kTagId3v1 || tagKind == kTagId3v11 || tagKind == kTagId3v2AndV1 ||
-                tagKind == kTagId3v2AndV11)
+            const int32_t tagKind = player->fileInfo ? player->fileInfo->tagKind : DJ_TAG_NONE;
+            if (tagKind == DJ_TAG_ID3V1 || tagKind == DJ_TAG_ID3V1_1 || tagKind == DJ_TAG_ID3V2_AND_ID3V1 ||
+                tagKind == DJ_TAG_ID3V2_AND_ID3V1_1)
                 return 1;
-            if (tagKind == kTagId3v2) return 0;
+            if (tagKind == DJ_TAG_ID3V2) return 0;
             return fetchId3v1Block(*player) ? 1 : 0;
         }
         case 1: return player->id3v2Block.empty() ? 0 : 1;

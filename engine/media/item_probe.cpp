@@ -11,8 +11,6 @@ namespace velmor::engine {
 
 namespace {
 
-constexpr uint64_t kUnknownLength = ~0ull;
-
 struct ProbeChannel {
     uint32_t handle = 0;
     bool module = false;
@@ -42,7 +40,7 @@ int32_t durationMsOf(const ProbeChannel &channel) {
     const PlatformCore &core = platform().core;
     const uint64_t length =
         channel.module ? core.BASS_MusicGetLength(channel.handle, 1) : core.BASS_StreamGetLength(channel.handle);
-    if (length == kUnknownLength) return 0;
+    if (length == VP_FAILED_64) return 0;
     const double ms = static_cast<double>(core.BASS_ChannelBytes2Seconds(channel.handle, length)) * 1000.0;
     return ms > 0.0 ? static_cast<int32_t>(std::min(ms, 2147483647.0)) : 0;
 }

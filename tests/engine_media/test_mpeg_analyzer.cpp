@@ -143,7 +143,7 @@ TEST(MpegAnalyzer, HundredByteFileWithOneFrame) {
     ASSERT_TRUE(info.analyzeFile((dir / "one.mp3").string()));
     EXPECT_EQ(info.analysis.frameCount, 1);
     EXPECT_EQ(info.analysis.durationMs, 24);
-    EXPECT_EQ(info.tagKind, engine::kTagNone);
+    EXPECT_EQ(info.tagKind, DJ_TAG_NONE);
     EXPECT_STREQ(info.analysis.title, "");
 }
 
@@ -185,7 +185,7 @@ TEST(FileInfo, Id3v1WithTrackAndId3v2GiveTheTagKinds) {
 
     engine::CFileInfo info;
     ASSERT_TRUE(info.analyzeFile((dir / "v1.mp3").string()));
-    EXPECT_EQ(info.tagKind, engine::kTagId3v11);
+    EXPECT_EQ(info.tagKind, DJ_TAG_ID3V1_1);
     EXPECT_EQ(info.trackText, "7");
     EXPECT_STREQ(info.analysis.title, "Title with  inner");
     EXPECT_STREQ(info.analysis.artist, "Artist");
@@ -196,9 +196,9 @@ TEST(FileInfo, Id3v1WithTrackAndId3v2GiveTheTagKinds) {
     EXPECT_EQ(info.analysis.frameCount, 9);
 
     ASSERT_TRUE(info.analyzeFile((dir / "both.mp3").string()));
-    EXPECT_EQ(info.tagKind, engine::kTagId3v2AndV11);
+    EXPECT_EQ(info.tagKind, DJ_TAG_ID3V2_AND_ID3V1_1);
     ASSERT_TRUE(info.analyzeFile((dir / "v2.mp3").string()));
-    EXPECT_EQ(info.tagKind, engine::kTagId3v2);
+    EXPECT_EQ(info.tagKind, DJ_TAG_ID3V2);
     EXPECT_EQ(info.analysis.frameCount, 10);
     EXPECT_STREQ(info.analysis.title, "");
 }
@@ -210,7 +210,7 @@ TEST(FileInfo, ParseRawBlockWithoutTrack) {
     engine::CFileInfo info;
     info.trackText = "kept";
     info.parseId3v1(block.data());
-    EXPECT_EQ(info.tagKind, engine::kTagId3v1);
+    EXPECT_EQ(info.tagKind, DJ_TAG_ID3V1);
     EXPECT_EQ(info.trackText, "kept");
     EXPECT_EQ(info.genreName, "Psychadelic");
     EXPECT_EQ(info.analysis.genre, 67);
@@ -248,7 +248,7 @@ TEST_P(EncodedFiles, FrameCountMatchesFfprobe) {
     if (std::string(c.name).find("id3v2") != std::string::npos) {
         engine::CFileInfo tagged;
         ASSERT_TRUE(tagged.analyzeFile(file.string()));
-        EXPECT_EQ(tagged.tagKind, engine::kTagId3v2);
+        EXPECT_EQ(tagged.tagKind, DJ_TAG_ID3V2);
     }
     ASSERT_GT(reference, 0);
     engine::CFileInfo info;

@@ -49,12 +49,12 @@ void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, Deferre
 void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
     if (player.channel == 0 || player.loading) return;
     const int32_t status = playerStatus(player);
-    if (status == kStatusPaused || status == kStatusStalled) return;
-    if (status == kStatusStopped) notifyWaveformStopped(player);
+    if (status == DJ_STATUS_PAUSED || status == DJ_STATUS_STALLED) return;
+    if (status == DJ_STATUS_STOPPED) notifyWaveformStopped(player);
     if (player.seeking) return;
 
     const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);
-    if (position == ~uint64_t{0}) return;
+    if (position == VP_FAILED_64) return;
     player.lastPosition = position;
     const float percentage = currentPercentage(player);
 
@@ -65,11 +65,11 @@ void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
         return;
     }
     if (percentage > kBeyondEndPercent) return;
-    if (status == kStatusStopped) {
+    if (status == DJ_STATUS_STOPPED) {
         if (percentage > kStoppedEndPercent) round.end = handleEndOfSound(player, events);
         return;
     }
-    if (status == kStatusPlaying) watchPlaying(player, percentage, round, events);
+    if (status == DJ_STATUS_PLAYING) watchPlaying(player, percentage, round, events);
 }
 
 // Runs the checks of one player unless a caller is busy with it; events are raised and the
@@ -98,10 +98,10 @@ bool pollRangeEnd(CPlayer &player) {
         std::unique_lock lock(player.mutex, std::try_to_lock);
         if (!lock.owns_lock()) return false;
         if (player.channel == 0 || player.loading || player.seeking || !player.toActive ||
-            playerStatus(player) != kStatusPlaying)
+            playerStatus(player) != DJ_STATUS_PLAYING)
             return true;
         const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);
-        if (position == ~uint64_t{0}) return true;
+        if (position == VP_FAILED_64) return true;
         player.lastPosition = position;
         if (rangeEndReached(player)) {
             end = handleEndOfRange(player, events);

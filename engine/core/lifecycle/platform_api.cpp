@@ -1,8 +1,7 @@
 #include "platform_api.h"
 
-#include <dlfcn.h>
-
 #include "dj_api.h"
+#include "platform_library.h"
 
 namespace velmor::engine {
 
@@ -10,7 +9,7 @@ namespace {
 
 template <typename Entry>
 bool bindEntry(void *library, const char *name, Entry &entry) {
-    entry = reinterpret_cast<Entry>(dlsym(library, name));
+    entry = reinterpret_cast<Entry>(librarySymbol(library, name));
     return entry != nullptr;
 }
 

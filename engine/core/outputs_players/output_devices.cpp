@@ -11,15 +11,14 @@ namespace velmor::engine {
 namespace {
 
 constexpr uint32_t kDefaultRate = 44100;
-constexpr uint32_t kUnknown = ~0u;
 
 // Reads the current device's record into `output`; the latency only when it was measured.
 void readDeviceInfo(COutput &output, bool latencyMeasured) {
     output.info = VpDeviceInfo{};
     output.info.size = sizeof(VpDeviceInfo);
     if (!platform().core.BASS_GetInfo(&output.info)) return;
-    output.minBufferMs = output.info.minbuf == kUnknown ? -1 : static_cast<int32_t>(output.info.minbuf);
-    if (latencyMeasured) output.latencyMs = output.info.latency == kUnknown ? -1 : static_cast<int32_t>(output.info.latency);
+    output.minBufferMs = output.info.minbuf == VP_FAILED_32 ? -1 : static_cast<int32_t>(output.info.minbuf);
+    if (latencyMeasured) output.latencyMs = output.info.latency == VP_FAILED_32 ? -1 : static_cast<int32_t>(output.info.latency);
 }
 
 // A failed initialisation clears the flag, unless the device was initialised already.

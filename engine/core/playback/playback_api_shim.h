@@ -4,6 +4,7 @@
 #pragma once
 
 #include <mutex>
+#include <source_location>
 
 #include "api_guard.h"
 #include "events.h"
@@ -14,14 +15,15 @@ namespace velmor::engine {
 // `operation(CPlayer &, DeferredEvents &)` runs under the lock; `unknownPlayer` is the result
 // for an unknown player and `failure` the result when something throws.
 template <typename Result, typename Operation>
-Result withLockedPlayer(int16_t number, Result unknownPlayer, Result failure, Operation &&operation) noexcept {
+Result withLockedPlayer(int16_t number, Result unknownPlayer, Result failure, Operation &&operation,
+                        const std::source_location &where = std::source_location::current()) noexcept {
     return guarded<Result>(failure, [&]() -> Result {
         CPlayer *player = lookupPlayer(number);
         if (!player) return unknownPlayer;
         DeferredEvents events;  // destroyed after the lock below: raised without it
         std::lock_guard lock(player->mutex);
         return operation(*player, events);
-    });
+    }, where);
 }
 
 }  // namespace velmor::engine

@@ -43,7 +43,7 @@ void startedPlaying(CPlayer &player, DeferredEvents &events) {
 bool rangeBytes(CPlayer &player, double fromSeconds, double toSeconds, int32_t &result) {
     const uint64_t from = core().BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(fromSeconds));
     const uint64_t to = core().BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(toSeconds));
-    if (from == ~uint64_t{0} || to == ~uint64_t{0}) {
+    if (from == VP_FAILED_64 || to == VP_FAILED_64) {
         result = lastPlatformError();
         return false;
     }
@@ -68,7 +68,7 @@ int32_t startModuleRange(CPlayer &player, double fromSeconds, double toSeconds) 
     uint32_t frequency = 0, volume = 0;
     int32_t pan = 0;
     if (!core().BASS_ChannelGetAttributes(channel, &frequency, &volume, &pan)) return lastPlatformError();
-    if (!core().BASS_ChannelSetAttributes(channel, -1, 0, -101)) return lastPlatformError();
+    if (!core().BASS_ChannelSetAttributes(channel, VP_KEEP, 0, VP_KEEP_PAN)) return lastPlatformError();
     const bool probed = core().BASS_ChannelPlay(channel, 0) &&
                         core().BASS_ChannelSetPosition(channel, modulePosition(static_cast<uint32_t>(toSeconds)));
     int32_t result = probed ? DJ_OK : lastPlatformError();
@@ -76,7 +76,7 @@ int32_t startModuleRange(CPlayer &player, double fromSeconds, double toSeconds) 
         player.toPosition = player.lastPosition = core().BASS_ChannelGetPosition(sourceChannel(player));
         if (!core().BASS_ChannelStop(channel)) result = lastPlatformError();
     }
-    core().BASS_ChannelSetAttributes(channel, -1, static_cast<int32_t>(volume), -101);
+    core().BASS_ChannelSetAttributes(channel, VP_KEEP, static_cast<int32_t>(volume), VP_KEEP_PAN);
     if (result != DJ_OK) return result;
 
     VpChannelInfo info{};
@@ -93,11 +93,11 @@ int32_t startModuleRange(CPlayer &player, double fromSeconds, double toSeconds) 
 // Fades the playing channel to silence over the smoothing time and returns the volume to put
 // back once it is stopped; -1 when there was nothing to fade.
 int32_t fadeOutBeforeStop(CPlayer &player) {
-    if (player.smoothingMs <= 0 || playerStatus(player) != kStatusPlaying) return -1;
+    if (player.smoothingMs <= 0 || playerStatus(player) != DJ_STATUS_PLAYING) return -1;
     uint32_t frequency = 0, volume = 0;
     int32_t pan = 0;
     if (!core().BASS_ChannelGetAttributes(player.channel, &frequency, &volume, &pan)) return -1;
-    if (!core().BASS_ChannelSlideAttributes(player.channel, -1, 0, -101, static_cast<uint32_t>(player.smoothingMs)))
+    if (!core().BASS_ChannelSlideAttributes(player.channel, VP_KEEP, 0, VP_KEEP_PAN, static_cast<uint32_t>(player.smoothingMs)))
         return -1;
     // The slide runs in the mixer; a generous limit keeps a stuck slide from holding the caller.
     const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(player.smoothingMs + 1000);
@@ -110,7 +110,7 @@ void rewindAfterStop(CPlayer &player) {
     core().BASS_ChannelSetPosition(player.channel, player.isModule ? modulePosition(0) : 0);
     player.moduleElapsedMs = 0;
     const uint64_t position = core().BASS_ChannelGetPosition(player.channel);
-    player.lastPosition = position == ~uint64_t{0} ? 0 : position;
+    player.lastPosition = position == VP_FAILED_64 ? 0 : position;
     rearmTriggers(player);
     player.endSignalled = false;
 }
@@ -118,7 +118,7 @@ void rewindAfterStop(CPlayer &player) {
 }  // namespace
 
 int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
-    if (playerStatus(player) == kStatusPaused) return resumeSound(player, events);
+    if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
     player.stopRequested = false;
     player.fromPosition = 0;
     if (const int32_t result = applyPlayFlags(player, loop); result != DJ_OK) return result;
@@ -132,7 +132,7 @@ int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
 }
 
 int32_t playSoundRange(CPlayer &player, uint32_t from, uint32_t to, DeferredEvents &events) {
-    if (playerStatus(player) == kStatusPaused) return resumeSound(player, events);
+    if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
     constexpr uint32_t kToEnd = 0xFFFFFFFFu;
     // The range is in the sound's own time, so percent counts from the sound's own duration.
     const uint32_t durationMs = soundDurationMs(player);
@@ -178,11 +178,11 @@ int32_t continuePlaying(CPlayer &player, DeferredEvents &events) {
 
 int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &events) {
     player.stopRequested = true;
-    const bool wasPlaying = playerStatus(player) == kStatusPlaying;
+    const bool wasPlaying = playerStatus(player) == DJ_STATUS_PLAYING;
     const int32_t volumeToRestore = options.smoothing ? fadeOutBeforeStop(player) : -1;
     const bool stopped = core().BASS_ChannelStop(player.channel);
     const int32_t result = stopped ? DJ_OK : lastPlatformError();
-    if (volumeToRestore >= 0) core().BASS_ChannelSetAttributes(player.channel, -1, volumeToRestore, -101);
+    if (volumeToRestore >= 0) core().BASS_ChannelSetAttributes(player.channel, VP_KEEP, volumeToRestore, VP_KEEP_PAN);
     if (!stopped) return result;
     player.held = false;
 

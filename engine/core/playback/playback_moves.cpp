@@ -16,13 +16,11 @@ namespace velmor::engine {
 
 namespace {
 
-constexpr uint64_t kNoPosition = ~uint64_t{0};
-
 const PlatformCore &core() { return platform().core; }
 
 uint64_t channelPosition(const CPlayer &player) {
     const uint64_t position = core().BASS_ChannelGetPosition(player.channel);
-    return position == kNoPosition ? 0 : position;
+    return position == VP_FAILED_64 ? 0 : position;
 }
 
 // Clears the player's `seeking` flag however the move ends.
@@ -52,16 +50,16 @@ MoveOutcome moveStreamTo(CPlayer &player, uint64_t target, DeferredEvents &event
     SeekingScope seeking(player);
     const int32_t status = playerStatus(player);
     bool wasPlaying = false;
-    if (status == kStatusPlaying || status == kStatusPaused) {
+    if (status == DJ_STATUS_PLAYING || status == DJ_STATUS_PAUSED) {
         player.lastPosition = channelPosition(player);
-        wasPlaying = status == kStatusPlaying;
+        wasPlaying = status == DJ_STATUS_PLAYING;
         StopOptions options;
         options.smoothing = false;
         options.rewindOnStop = false;
         if (const int32_t result = stopSound(player, options, events); result != DJ_OK) return MoveOutcome{result, {}};
         // Stopped for the move, but still paused as far as the caller is concerned.
         if (!wasPlaying) player.held = true;
-    } else if (status == kStatusStopped) {
+    } else if (status == DJ_STATUS_STOPPED) {
         player.lastPosition = channelPosition(player);
     } else {
         return MoveOutcome{};
@@ -79,7 +77,7 @@ MoveOutcome moveStreamTo(CPlayer &player, uint64_t target, DeferredEvents &event
 // Moves a stream by `seconds` of sound time.
 MoveOutcome moveStreamBy(CPlayer &player, double seconds, MoveDirection direction, DeferredEvents &events) {
     const uint64_t distance = core().BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(seconds));
-    if (distance == kNoPosition) return MoveOutcome{lastPlatformError(), {}};
+    if (distance == VP_FAILED_64) return MoveOutcome{lastPlatformError(), {}};
     const uint64_t now = player.isNetStream ? core().BASS_ChannelGetPosition(sourceChannel(player)) : channelPosition(player);
     uint64_t target = 0;
     if (direction == MoveDirection::Forward) {
@@ -124,7 +122,7 @@ MoveOutcome seekSound(CPlayer &player, uint32_t position, DeferredEvents &events
             ? static_cast<double>(position) * soundDurationSeconds(player) / 100.0
             : playerTimeScale(player).toSound(static_cast<double>(*ms) / 1000.0);
     const uint64_t target = core().BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(soundSeconds));
-    if (target == kNoPosition) return MoveOutcome{lastPlatformError(), {}};
+    if (target == VP_FAILED_64) return MoveOutcome{lastPlatformError(), {}};
     player.lastPosition = channelPosition(player);
     if (target == player.lastPosition) return MoveOutcome{};
     return moveStreamTo(player, target, events);

@@ -23,7 +23,7 @@ double blockMs() {
 uint64_t sourceBytesIn(const CPlayer &player, double ms) {
     const double soundSeconds = playerTimeScale(player).toSound(ms / 1000.0);
     const uint64_t bytes = platform().core.BASS_ChannelSeconds2Bytes(player.channel, static_cast<float>(soundSeconds));
-    return bytes == ~uint64_t{0} ? 0 : bytes;
+    return bytes == VP_FAILED_64 ? 0 : bytes;
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "time_format.h"
+#include "velmor/platform.h"
 
 namespace velmor::engine {
 
@@ -40,7 +41,7 @@ TimeScale TimeScale::of(bool isTempoStream, float tempoPercent, float ratePercen
 }
 
 float streamPercentage(uint64_t position, uint64_t length) {
-    if (length == 0 || length == ~uint64_t{0}) return 0.0f;
+    if (length == 0 || length == VP_FAILED_64) return 0.0f;
     return static_cast<float>(static_cast<double>(position) * 100.0 / static_cast<double>(length));
 }
 

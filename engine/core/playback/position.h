@@ -5,10 +5,18 @@
 #include <cstdint>
 #include <optional>
 
+#include "dj_api.h"
+
 namespace velmor::engine {
 
 // A player's position unit (its scale units).
-enum class PositionUnit : int16_t { Milliseconds = 0, Seconds = 1, Minutes = 2, Hours = 3, Percent = 4 };
+enum class PositionUnit : int16_t {
+    Milliseconds = DJ_UNIT_MILLISECONDS,
+    Seconds = DJ_UNIT_SECONDS,
+    Minutes = DJ_UNIT_MINUTES,
+    Hours = DJ_UNIT_HOURS,
+    Percent = DJ_UNIT_PERCENT,
+};
 
 // A value given in `unit` as milliseconds. Percent counts from `durationMs`. Computed in 64 bits
 // so that large hour or percent values do not wrap. Empty for an unknown unit.

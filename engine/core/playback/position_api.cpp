@@ -29,7 +29,7 @@ int32_t formattedDuration(int16_t number, char *buffer, int32_t size) {
 extern "C" {
 
 DJ_API int32_t djGetStatus(int16_t player) {
-    return withLockedPlayer<int32_t>(player, kStatusNone, kStatusUnknown,
+    return withLockedPlayer<int32_t>(player, DJ_STATUS_NONE, DJ_STATUS_UNKNOWN,
                                      [](CPlayer &p, DeferredEvents &) { return playerStatus(p); });
 }
 
@@ -49,7 +49,7 @@ DJ_API int32_t djGetCurrentPos(int16_t player) {
     return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [](CPlayer &p, DeferredEvents &) {
         if (p.channel == 0) return int32_t{DJ_ERR_NO_SOUND};
         const auto value = millisecondsToUnitValue(callerPositionMs(p), p.scaleUnits,
-                                                   p.scaleUnits == 4 ? currentPercentage(p) : 0.0f);
+                                                   p.scaleUnits == DJ_UNIT_PERCENT ? currentPercentage(p) : 0.0f);
         return value ? static_cast<int32_t>(*value) : int32_t{DJ_ERR_OTHER};
     });
 }

@@ -10,8 +10,6 @@ namespace velmor::engine {
 
 namespace {
 
-constexpr uint64_t kUnknownLength = ~uint64_t{0};
-
 // Fractions dropped; negative or not-a-number counts as 0, too large as the largest count.
 // A microsecond of slack keeps a whole count that a single-precision speed ratio has turned
 // into 44999.9999 from showing as 44999.
@@ -26,15 +24,15 @@ int32_t playerStatus(const CPlayer &player) {
     if (player.channel == 0) {
         // Without a sound the platform reports the empty channel as stopped; the player counts
         // as having nothing only when its play list is empty too.
-        return playListItemCount(player) > 0 ? kStatusStopped : kStatusNone;
+        return playListItemCount(player) > 0 ? DJ_STATUS_STOPPED : DJ_STATUS_NONE;
     }
-    if (player.held) return kStatusPaused;
+    if (player.held) return DJ_STATUS_PAUSED;
     switch (platform().core.BASS_ChannelIsActive(player.channel)) {
-        case VP_ACTIVE_STOPPED: return kStatusStopped;
-        case VP_ACTIVE_PLAYING: return kStatusPlaying;
-        case VP_ACTIVE_STALLED: return kStatusStalled;
-        case VP_ACTIVE_PAUSED: return kStatusPaused;
-        default: return kStatusUnknown;
+        case VP_ACTIVE_STOPPED: return DJ_STATUS_STOPPED;
+        case VP_ACTIVE_PLAYING: return DJ_STATUS_PLAYING;
+        case VP_ACTIVE_STALLED: return DJ_STATUS_STALLED;
+        case VP_ACTIVE_PAUSED: return DJ_STATUS_PAUSED;
+        default: return DJ_STATUS_UNKNOWN;
     }
 }
 
@@ -51,7 +49,7 @@ uint64_t sourceLengthBytes(const CPlayer &player) {
 
 double soundDurationSeconds(const CPlayer &player) {
     const uint64_t length = sourceLengthBytes(player);
-    if (length == kUnknownLength) return 0.0;
+    if (length == VP_FAILED_64) return 0.0;
     const float seconds = platform().core.BASS_ChannelBytes2Seconds(player.channel, length);
     return seconds > 0.0f ? seconds : 0.0;
 }
@@ -71,7 +69,7 @@ uint32_t callerDurationMs(const CPlayer &player) {
 
 uint32_t modulePlayedMs(const CPlayer &player) {
     return moduleElapsedMilliseconds(player.moduleElapsedMs, player.playStartTick, tickCountMs(),
-                                     playerStatus(player) == kStatusPlaying);
+                                     playerStatus(player) == DJ_STATUS_PLAYING);
 }
 
 uint32_t soundPositionMs(const CPlayer &player) {

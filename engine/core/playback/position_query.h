@@ -6,21 +6,12 @@
 
 #include <cstdint>
 
+#include "dj_api.h"
 #include "position.h"
 
 namespace velmor::engine {
 
 class CPlayer;
-
-// Status values of djGetStatus.
-enum PlayerStatus : int32_t {
-    kStatusNone = 0,
-    kStatusPlaying = 1,
-    kStatusPaused = 2,   // also held: stopped by a move but reported as paused
-    kStatusStopped = 3,
-    kStatusStalled = 4,
-    kStatusUnknown = -1,
-};
 
 int32_t playerStatus(const CPlayer &player);
 

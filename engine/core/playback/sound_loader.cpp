@@ -43,8 +43,6 @@ constexpr CreationCall kMonoCalls[] = {
     {Creator::Module, VP_MUSIC_POSRESET | VP_MUSIC_CALCLEN | VP_SAMPLE_3D},
 };
 
-constexpr uint64_t kUnknownLength = ~0ull;
-
 bool isMixing(LoadVariant variant) { return variant == LoadVariant::Mixing || variant == LoadVariant::MemoryMixing; }
 bool isFromMemory(LoadVariant variant) { return variant == LoadVariant::Memory || variant == LoadVariant::MemoryMixing; }
 bool setsListMode(LoadVariant variant) { return variant == LoadVariant::Plain || variant == LoadVariant::Mixing; }
@@ -119,7 +117,7 @@ double soundDurationSeconds(const CPlayer &player) {
     const uint32_t source = player.isTempoStream ? tables.fx.BASS_FX_TempoGetSource(player.channel) : player.channel;
     const uint64_t length = player.isModule ? tables.core.BASS_MusicGetLength(source, 1)
                                             : tables.core.BASS_StreamGetLength(source);
-    if (length == kUnknownLength) return 0.0;
+    if (length == VP_FAILED_64) return 0.0;
     const float seconds = tables.core.BASS_ChannelBytes2Seconds(player.channel, length);
     return seconds > 0.0f ? seconds : 0.0;
 }
@@ -205,7 +203,7 @@ void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &eve
     } else {
         events.add(player.index, DJ_EVENT_LIST_ITEM_LOADED, currentPlayListItem(player));
         if (player.listMode == 2 && mixing) {
-            platform().core.BASS_ChannelSetAttributes(player.channel, -1, 0, -101);
+            platform().core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, 0, VP_KEEP_PAN);
             events.add(player.index, DJ_EVENT_VOLUME, 0);
         }
     }

@@ -31,7 +31,7 @@ float rateInHz(const CPlayer &player, float ratePercent) {
 int32_t setPlayerTempo(CPlayer &player, float tempo, DeferredEvents &events) {
     if (!speedInRange(tempo)) return DJ_ERR_RANGE;
     if (!player.isTempoStream || player.channel == 0) return DJ_ERR_NOT_MIXING;
-    if (!platform().fx.BASS_FX_TempoSet(player.channel, tempo, -1.0f, kPitchUnset)) return DJ_ERR_TEMPO;
+    if (!platform().fx.BASS_FX_TempoSet(player.channel, tempo, VP_KEEP_RATE, VP_KEEP_PITCH)) return DJ_ERR_TEMPO;
     player.tempoPercent = tempo;
     announceNewSpeed(player, events);
     return DJ_OK;
@@ -40,7 +40,7 @@ int32_t setPlayerTempo(CPlayer &player, float tempo, DeferredEvents &events) {
 int32_t setPlayerRate(CPlayer &player, float rate, DeferredEvents &events) {
     if (!speedInRange(rate)) return DJ_ERR_RANGE;
     if (!player.isTempoStream || player.channel == 0) return DJ_ERR_NOT_MIXING;
-    if (!platform().fx.BASS_FX_TempoSet(player.channel, kTempoUnset, rateInHz(player, rate), kPitchUnset))
+    if (!platform().fx.BASS_FX_TempoSet(player.channel, VP_KEEP_TEMPO, rateInHz(player, rate), VP_KEEP_PITCH))
         return DJ_ERR_RATE;
     player.ratePercent = rate;
     announceNewSpeed(player, events);
@@ -51,7 +51,7 @@ int32_t setPlayerPitch(CPlayer &player, int16_t semitones) {
     if (semitones < -kPitchLimit || semitones > kPitchLimit) return DJ_ERR_RANGE;
     if (!player.isTempoStream || player.channel == 0) return DJ_ERR_NOT_MIXING;
     const float pitch = semitones;
-    if (!platform().fx.BASS_FX_TempoSet(player.channel, kTempoUnset, -1.0f, pitch)) return DJ_ERR_PITCH;
+    if (!platform().fx.BASS_FX_TempoSet(player.channel, VP_KEEP_TEMPO, VP_KEEP_RATE, pitch)) return DJ_ERR_PITCH;
     player.pitchSemitones = pitch;
     return DJ_OK;
 }

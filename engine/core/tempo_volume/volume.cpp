@@ -13,8 +13,6 @@ namespace {
 
 constexpr float kSilenceDecibels = -100.0f;
 constexpr int32_t kPlatformFullVolume = 1000;  // the platform's volume scale, set by djInit
-constexpr int32_t kKeep = -1;
-constexpr int32_t kKeepPan = -101;
 
 }  // namespace
 
@@ -36,7 +34,7 @@ int32_t setPlayerVolume(CPlayer &player, float percent) {
     // The stored value is kept as given (1000 means "never set" and re-applies as full volume);
     // the channel only takes the platform's range.
     const double scaled = std::clamp(static_cast<double>(percent) * 10.0, 0.0, double{kPlatformFullVolume});
-    platform().core.BASS_ChannelSetAttributes(player.channel, kKeep, static_cast<int32_t>(scaled), kKeepPan);
+    platform().core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, static_cast<int32_t>(scaled), VP_KEEP_PAN);
     return DJ_OK;
 }
 
@@ -52,7 +50,7 @@ float playerVolume(const CPlayer &player, bool decibels) {
 int32_t setPlayerBalance(CPlayer &player, int16_t balance) {
     if (player.channel == 0) return DJ_ERR_NO_SOUND;
     player.balance = balance;
-    platform().core.BASS_ChannelSetAttributes(player.channel, kKeep, kKeep, balance * 2);
+    platform().core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, VP_KEEP, balance * 2);
     return DJ_OK;
 }
 

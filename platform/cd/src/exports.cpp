@@ -17,7 +17,7 @@ namespace {
 
 constexpr uint32_t kFirstDriveLetter = 3;  // D
 constexpr uint32_t kLastDriveLetter = 25;  // Z
-constexpr uint32_t kAllOnes = 0xffffffffu;
+constexpr uint32_t kAllOnes = VP_FAILED_32;
 
 std::shared_ptr<cd::Drive> findDrive(uint32_t drive) {
     std::shared_ptr<cd::Drive> found = cd::DriveList::instance().at(drive);

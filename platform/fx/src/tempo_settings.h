@@ -4,6 +4,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "velmor/platform.h"
+
 namespace velmor::platform::fx {
 
 struct TempoValues {
@@ -18,9 +20,9 @@ struct TempoValues {
 };
 
 // Values that leave a control as it is.
-inline constexpr float kKeepTempo = -100.0f;
-inline constexpr float kKeepRate = -1.0f;
-inline constexpr float kKeepPitch = -100.0f;
+inline constexpr float kKeepTempo = VP_KEEP_TEMPO;
+inline constexpr float kKeepRate = VP_KEEP_RATE;
+inline constexpr float kKeepPitch = VP_KEEP_PITCH;
 
 // Accepted ranges. Tempo -100 means a standstill and is the keep marker, so the slowest
 // accepted tempo is just above it; a rate of 0 Hz (the end of a brake) is a standstill.

@@ -74,6 +74,19 @@ enum {
     VP_ERROR_UNKNOWN = -1      /* any other failure */
 };
 
+/* ---- values that leave an attribute as it is, and the all-ones failure values ---- */
+enum {
+    VP_KEEP = -1,              /* frequency or volume of BASS_ChannelSetAttributes / SlideAttributes */
+    VP_KEEP_PAN = -101         /* pan of the same two */
+};
+/* tempo %, rate Hz and pitch semitones of BASS_FX_TempoSet */
+#define VP_KEEP_TEMPO (-100.0f)
+#define VP_KEEP_RATE (-1.0f)
+#define VP_KEEP_PITCH (-100.0f)
+/* what a 32-bit or 64-bit answer is on failure ("all ones on failure" below) */
+#define VP_FAILED_32 ((uint32_t)0xFFFFFFFFu)
+#define VP_FAILED_64 ((uint64_t)0xFFFFFFFFFFFFFFFFull)
+
 /* ---- BASS_Init flags ---- */
 enum {
     VP_DEVICE_3D = 4,          /* accepted and ignored */
@@ -236,7 +249,7 @@ VP_EXPORT uint64_t BASS_ChannelGetPosition(VpHandle handle);       /* all ones o
 VP_EXPORT VpBool BASS_ChannelSetPosition(VpHandle handle, uint64_t pos);
 VP_EXPORT float BASS_ChannelBytes2Seconds(VpHandle handle, uint64_t pos); /* negative on failure */
 VP_EXPORT uint64_t BASS_ChannelSeconds2Bytes(VpHandle handle, float seconds); /* all ones on failure */
-/* freq in Hz (-1 keep), volume 0..max volume (-1 keep), pan -100..100 (-101 keep) */
+/* freq in Hz, volume 0..max volume (VP_KEEP keeps either), pan -100..100 (VP_KEEP_PAN keeps) */
 VP_EXPORT VpBool BASS_ChannelSetAttributes(VpHandle handle, int32_t freq, int32_t volume, int32_t pan);
 VP_EXPORT VpBool BASS_ChannelGetAttributes(VpHandle handle, uint32_t *freq, uint32_t *volume, int32_t *pan);
 /* Attributes a kind of channel has beyond these (VP_ATTRIB_*); VP_ERROR_ILLTYPE for an attribute
@@ -283,7 +296,7 @@ VP_EXPORT uint32_t VP_CancelStreamURL(void *user);
 /* flag 0x10000: free the source together with the tempo stream */
 enum { VP_FX_FREESOURCE = 0x10000 };
 VP_EXPORT VpHandle BASS_FX_TempoCreate(VpHandle channel, uint32_t flags);
-/* tempo % (-100 keep), rate Hz (-1 keep), pitch semitones (-100 keep) */
+/* tempo %, rate Hz, pitch semitones; VP_KEEP_TEMPO, VP_KEEP_RATE, VP_KEEP_PITCH keep one */
 VP_EXPORT VpBool BASS_FX_TempoSet(VpHandle channel, float tempo, float rate, float pitch);
 VP_EXPORT VpBool BASS_FX_TempoGet(VpHandle channel, float *tempo, float *rate, float *pitch);
 VP_EXPORT float BASS_FX_TempoGetRateRatio(VpHandle channel);       /* 0 on failure */

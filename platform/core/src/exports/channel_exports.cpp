@@ -29,7 +29,7 @@ bool parseAttributes(const Channel &channel, int32_t freq, int32_t volume, int32
     if (volume >= 0) out->volume = std::min(1.0f, static_cast<float>(volume) / static_cast<float>(maxVolume));
     else if (volume != -1) return false;
     if (pan >= -100 && pan <= 100) out->pan = static_cast<float>(pan) / 100.0f;
-    else if (pan != -101) return false;
+    else if (pan != VP_KEEP_PAN) return false;
     return true;
 }
 

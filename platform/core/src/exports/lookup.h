@@ -23,8 +23,8 @@ inline std::shared_ptr<Device> currentDevice() {
     return device;
 }
 
-constexpr uint64_t kAllOnes64 = ~0ull;
-constexpr uint32_t kAllOnes32 = ~0u;
+constexpr uint64_t kAllOnes64 = VP_FAILED_64;
+constexpr uint32_t kAllOnes32 = VP_FAILED_32;
 
 // Creates a channel over `source` (see velmor/source.h createChannel).
 VpHandle makeChannel(std::unique_ptr<Source> source, uint32_t flags);
