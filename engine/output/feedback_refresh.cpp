@@ -62,7 +62,7 @@ void refreshDisplays(CPlayer &player, uint32_t level, uint32_t channels) {
 bool refreshPlayer(CPlayer &player, uint32_t &eventData) {
     std::unique_lock lock(player.mutex, std::try_to_lock);
     if (!lock.owns_lock() || player.channel == 0 || player.loading) return false;
-    if (playerStatus(player) != kStatusPlaying) return false;
+    if (playerStatus(player) != DJ_STATUS_PLAYING) return false;
     const auto &core = platform().core;
     const uint32_t level = core.BASS_ChannelGetLevel(player.channel);
     VpChannelInfo info{};

@@ -32,8 +32,8 @@ Remembered leaveOutput(CPlayer &player, DeferredEvents &events) {
         return state;
     }
     const int32_t status = playerStatus(player);
-    state.playing = status == kStatusPlaying;
-    state.paused = status == kStatusPaused;
+    state.playing = status == DJ_STATUS_PLAYING;
+    state.paused = status == DJ_STATUS_PAUSED;
     if (!state.playing && !state.paused) return state;
     if (state.playing) platform().core.BASS_ChannelPause(player.channel);
     state.position = platform().core.BASS_ChannelGetPosition(player.channel);
