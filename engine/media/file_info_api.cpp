@@ -12,6 +12,8 @@
 #include "platform_api.h"
 #include "playback_api_shim.h"
 #include "player.h"
+#include "player_steps.h"
+#include "position_query.h"
 #include "sound.h"
 #include "tag_collection.h"
 
@@ -179,7 +181,28 @@ char *loadedSoundText(int16_t number, int32_t *result, Body &&body) {
     });
 }
 
+// The file analysis behind djAnalyzeFile, also run by the loaders after a list item's load.
+int32_t analyzeFile(int16_t number) {
+    CPlayer *player = nullptr;
+    SoundFacts facts;
+    if (const int32_t code = soundFacts(number, player, facts); code != DJ_OK) return code;
+    if (facts.kind == kKindWave) return analyzeWaveFile(*player, facts);
+    if (isMpegKind(facts.kind) && !facts.netStream) {
+        if (const int32_t code = analyzeMpegFile(*player, facts); code != DJ_OK) return code;
+    }
+    std::lock_guard lock(player->mutex);
+    if (player->channel != facts.channel) return player->channel == 0 ? DJ_ERR_NO_SOUND : DJ_ERR_FILE;
+    collectPlatformTags(*player);
+    return DJ_OK;
+}
+
 }  // namespace
+
+namespace velmor::engine {
+
+void registerFileInfoSteps(PlayerSteps &steps) { steps.analyzeFile = &analyzeFile; }
+
+}  // namespace velmor::engine
 
 extern "C" {
 
@@ -190,19 +213,7 @@ DJ_API int32_t djGetFileType(int16_t number) {
 }
 
 DJ_API int32_t djAnalyzeFile(int16_t number) {
-    return guarded<int32_t>(DJ_ERR_OTHER, [&]() -> int32_t {
-        CPlayer *player = nullptr;
-        SoundFacts facts;
-        if (const int32_t code = soundFacts(number, player, facts); code != DJ_OK) return code;
-        if (facts.kind == kKindWave) return analyzeWaveFile(*player, facts);
-        if (isMpegKind(facts.kind) && !facts.netStream) {
-            if (const int32_t code = analyzeMpegFile(*player, facts); code != DJ_OK) return code;
-        }
-        std::lock_guard lock(player->mutex);
-        if (player->channel != facts.channel) return player->channel == 0 ? DJ_ERR_NO_SOUND : DJ_ERR_FILE;
-        collectPlatformTags(*player);
-        return DJ_OK;
-    });
+    return guarded<int32_t>(DJ_ERR_OTHER, [&] { return analyzeFile(number); });
 }
 
 DJ_API int32_t djGetFileNumericInfo(int16_t number, int32_t index) {
@@ -244,6 +255,7 @@ DJ_API int32_t djGetMp3CurrentFrame(int16_t number) {
         if (!player) return DJ_ERR_NO_PLAYER;
         float ms = 0.0f;
         int32_t frames = 0;
+        int32_t durationMs = 0;
         {
             std::lock_guard lock(player->mutex);
             if (player->channel == 0) return DJ_ERR_NO_SOUND;
@@ -253,8 +265,8 @@ DJ_API int32_t djGetMp3CurrentFrame(int16_t number) {
             if (position == VP_FAILED_64) return DJ_ERR_OTHER;
             ms = platform().core.BASS_ChannelBytes2Seconds(player->channel, position) * 1000.0f;
             frames = player->fileInfo ? player->fileInfo->analysis.frameCount : 0;
+            durationMs = static_cast<int32_t>(callerDurationMs(*player));
         }
-        const int32_t durationMs = djGetSoundDuration(number);
         // Without a duration there is no frame to point at: frame 0.
         if (durationMs <= 0 || frames == 0) return 0;
         return static_cast<int32_t>(static_cast<float>(frames) * ms / static_cast<float>(durationMs));

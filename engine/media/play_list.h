@@ -76,9 +76,6 @@ public:
     // The item number at the current position, or -1 before the first item.
     int32_t currentItem() const;
 
-    // Serialises runs of the list's execution (see play_list_runner.h).
-    std::recursive_mutex executionMutex;
-
 private:
     void rebuildOrderLocked();
     void restorePositionAfterEdit(int32_t position);

@@ -9,6 +9,7 @@
 #include "play_list.h"
 #include "play_list_runner.h"
 #include "playback_control.h"
+#include "player_steps.h"
 #include "player.h"
 
 using namespace velmor::engine;
@@ -70,8 +71,8 @@ Execution beginExecution(int16_t number, bool refuseWhileStalled) {
 // Stops the player's sound without the stopped event: the next item's events follow.
 void stopForNextItem(CPlayer &player) {
     DeferredEvents events;
-    std::lock_guard lock(player.mutex);
-    if (player.channel != 0) stopSound(player, StopOptions{}, events);
+    PlayerLock lock(player.mutex);
+    if (player.channel != 0) stopSoundFading(player, lock, StopOptions{}, events);
 }
 
 }  // namespace
@@ -152,7 +153,7 @@ DJ_API int16_t djPlayListExecute(int16_t number, int16_t restart) {
         if (e.refusal != DJ_OK) return static_cast<int16_t>(e.refusal);
         if (restart != 0 || e.list->position() == -1) e.list->rebuildOrder();
         // The next load releases the old sound: no stop first.
-        if (e.list->faderManaged()) runFaderListMixStep(number);
+        if (e.list->faderManaged()) playerSteps().faderListMixStep(number);
         else playNextListItem(number, false);
         return DJ_OK;
     });

@@ -4,14 +4,12 @@
 
 #include "dj_api.h"
 #include "events.h"
-#include "extension_points.h"
 #include "play_list.h"
 #include "play_list_paths.h"
-#include "playback_hooks.h"
+#include "playback_control.h"
 #include "player.h"
+#include "player_steps.h"
 #include "sound_loader.h"
-
-#define VELMOR_STAND_IN __attribute__((weak))
 
 namespace velmor::engine {
 
@@ -24,20 +22,35 @@ CPlayList *existingPlayList(int16_t number) {
     return player->playList.get();
 }
 
+// Starts the loaded item; its events are raised after the player's lock is released.
+void playLoadedItem(int16_t number) {
+    CPlayer *player = lookupPlayer(number);
+    if (!player) return;
+    DeferredEvents events;
+    std::lock_guard lock(player->mutex);
+    if (player->channel != 0) playSound(*player, false, events);
+}
+
 // Loads item `item` in list mode 1 and starts it; false when it cannot be loaded.
 bool startItem(int16_t number, CPlayList &list, int32_t item) {
     const auto path = list.itemPath(item);
     if (!path) return false;
-    if (media::isUrlItem(*path)) return startNetListItem(number, item);
+    if (media::isUrlItem(*path)) return playerSteps().startNetListItem(number, item);
     LoadRequest request;
     request.variant = list.forMixing() ? LoadVariant::Mixing : LoadVariant::Plain;
     request.path = *path;
     request.listMode = 1;
     // A CD track path is read into memory by the loader's CD-track rule.
     if (loadSound(number, request) != DJ_OK) return false;
-    djPlaySound(number, 0);
+    playLoadedItem(number);
     return true;
 }
+
+int32_t itemCount(const CPlayer &player) { return player.playList ? player.playList->count() : 0; }
+
+int32_t currentItem(CPlayer &player) { return player.playList ? player.playList->currentItem() : -1; }
+
+void continueWithNextItem(int16_t number) { playNextListItem(number, false); }
 
 }  // namespace
 
@@ -46,10 +59,11 @@ CPlayList &playListOf(CPlayer &player) {
     return *player.playList;
 }
 
+// No lock is held across the loads and events below: the list's own lock guards each advance,
+// and an events callback may start another run of the same list (it then takes over).
 void playNextListItem(int16_t number, bool wrap) {
     CPlayList *list = existingPlayList(number);
     if (!list || list->faderManaged()) return;
-    std::lock_guard run(list->executionMutex);
     // Each item is tried at most once per run, so a list of items that all fail ends the run
     // even when it loops.
     const int32_t items = list->count();
@@ -66,14 +80,10 @@ void playNextListItem(int16_t number, bool wrap) {
     }
 }
 
-int32_t playListItemCount(const CPlayer &player) { return player.playList ? player.playList->count() : 0; }
-
-void continueWithNextListItem(int16_t number) { playNextListItem(number, false); }
-
-int32_t currentPlayListItem(CPlayer &player) { return player.playList ? player.playList->currentItem() : -1; }
-
-VELMOR_STAND_IN void runFaderListMixStep(int16_t /*player*/) {}
-
-VELMOR_STAND_IN bool startNetListItem(int16_t /*player*/, int32_t /*item*/) { return false; }
+void registerPlayListSteps(PlayerSteps &steps) {
+    steps.playListItemCount = &itemCount;
+    steps.currentPlayListItem = &currentItem;
+    steps.continueWithNextListItem = &continueWithNextItem;
+}
 
 }  // namespace velmor::engine

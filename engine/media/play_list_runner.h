@@ -2,8 +2,8 @@
 // the list, and the steps other engine areas run (end of a sound, event 11's item number).
 //
 // Thread contract: runs on the thread that asks (a caller, the poll thread at the end of a
-// sound); never with an engine lock held, since loading raises events. Runs of one list are
-// serialised by the list's execution lock (recursive: an events callback may start another).
+// sound), never with an engine lock held, and holds none while it loads or raises events: an
+// events callback may call back into the engine, also to start another run of the list.
 #pragma once
 
 #include <cstdint>
@@ -21,12 +21,5 @@ CPlayList &playListOf(CPlayer &player);
 // raises event 10 when passing the end and goes on from the first item when the list loops or
 // `wrap` is set.
 void playNextListItem(int16_t player, bool wrap);
-
-// The fader's play-list mix step (faders define it); until then nothing happens.
-void runFaderListMixStep(int16_t player);
-
-// An address item is opened by the internet loader in list mode (internet streams define it).
-// True when the loader started: it then starts playback or moves on by itself.
-bool startNetListItem(int16_t player, int32_t item);
 
 }  // namespace velmor::engine

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "dj_api.h"
-#include "extension_points.h"
+#include "player_steps.h"
 #include "platform_api.h"
 #include "player.h"
 
@@ -116,6 +116,18 @@ int32_t setEqualizerBandGain(CPlayer &player, int16_t band, int16_t gain) {
     slot.gain = -static_cast<float>(gain);
     const BandParameters parameters{slot.centre, slot.bandwidth, slot.gain};
     return applyParameters(slot.handle, &parameters);
+}
+
+void removeEffects(CPlayer &player) {
+    const PlatformCore &core = platform().core;
+    for (EffectSlot &effect : player.effects) {
+        if (effect.handle != 0) core.BASS_ChannelRemoveFX(player.channel, effect.handle);
+        effect.handle = 0;
+    }
+    for (EqualizerBand &band : player.eqBands) {
+        if (band.handle != 0) core.BASS_ChannelRemoveFX(player.channel, band.handle);
+        band.handle = 0;
+    }
 }
 
 void reapplyEffects(CPlayer &player) {

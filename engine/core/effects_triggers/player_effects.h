@@ -39,6 +39,11 @@ int32_t setEqualizerBand(CPlayer &player, int16_t band, float centre, float band
 int32_t setEqualizerBandGain(CPlayer &player, int16_t band, int16_t gain);
 
 // Whether the player's (selected) output device has EAX and the full effect set.
+// The steps of a load and a close: the stored effects, bands and EAX environment on the new
+// channel; the effects and bands off the channel that closes (their settings stay stored).
+void reapplyEffects(CPlayer &player);
+void removeEffects(CPlayer &player);
+
 bool outputHasEax();
 bool outputHasEffects();
 

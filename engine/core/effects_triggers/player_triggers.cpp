@@ -4,8 +4,7 @@
 #include <cstdint>
 
 #include "dj_api.h"
-#include "extension_points.h"
-#include "playback_hooks.h"
+#include "player_steps.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"

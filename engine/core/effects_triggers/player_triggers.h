@@ -18,9 +18,12 @@ class CPlayer;
 int32_t addTrigger(CPlayer &player, int16_t id, int32_t position);
 int32_t removeTrigger(CPlayer &player, int16_t id);
 
-// The poll round's check and the re-arming steps are declared with the other areas' steps
-// (playback_hooks.h, extension_points.h). After a move only the triggers ahead of the new
-// position are armed again; those at or behind it keep their state, so one jumped over fires
-// on the next round.
+// The poll round's check: fires the triggers the position has reached.
+void checkTriggers(CPlayer &player, float percentage, DeferredEvents &events);
+// Arms every trigger again (after a load and a rewind on stop).
+void rearmTriggers(CPlayer &player);
+// After a move only the triggers ahead of the new position are armed again; those at or behind
+// it keep their state, so one jumped over fires on the next round.
+void rearmTriggersAhead(CPlayer &player);
 
 }  // namespace velmor::engine

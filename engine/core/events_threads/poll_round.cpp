@@ -11,10 +11,10 @@
 #include "events.h"
 #include "platform_api.h"
 #include "playback_end.h"
-#include "playback_hooks.h"
 #include "player.h"
 #include "position_query.h"
 #include "playback_range_end.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -33,7 +33,7 @@ struct PlayerRound {
 
 // The playing branch of the round: sample feed, end of range, mix point, triggers.
 void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, DeferredEvents &events) {
-    feedWaveform(player);
+    playerSteps().feedWaveform(player);
     if (player.toActive) {
         if (rangeEndReached(player)) {
             round.end = handleEndOfRange(player, events);
@@ -41,16 +41,17 @@ void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, Deferre
             round.forecast = forecastRangeEnd(player);
         }
     }
-    if (player.mixPointPercent > 0.0f) checkMixPoint(player, percentage, events);
-    if (!player.triggers.empty()) checkTriggers(player, percentage, events);
+    playerSteps().checkMixPoint(player, percentage, events);
+    playerSteps().checkTriggers(player, percentage, events);
 }
 
 // The checks of one player; the caller holds its lock.
 void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
-    if (player.channel == 0 || player.loading) return;
+    // A stopping player belongs to the stop waiting out its fade.
+    if (player.channel == 0 || player.loading || player.stopping) return;
     const int32_t status = playerStatus(player);
     if (status == DJ_STATUS_PAUSED || status == DJ_STATUS_STALLED) return;
-    if (status == DJ_STATUS_STOPPED) notifyWaveformStopped(player);
+    if (status == DJ_STATUS_STOPPED) playerSteps().notifyWaveformStopped(player);
     if (player.seeking) return;
 
     const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);
@@ -84,7 +85,7 @@ RangeEndForecast pollPlayer(CPlayer &player) {
         watchPlayer(player, round, events);
     }
     events.flush();
-    if (round.end.continueWithList) continueWithNextListItem(number);
+    if (round.end.continueWithList) playerSteps().continueWithNextListItem(number);
     return round.forecast;
 }
 
@@ -110,7 +111,7 @@ bool pollRangeEnd(CPlayer &player) {
         }
     }
     events.flush();
-    if (end.continueWithList) continueWithNextListItem(number);
+    if (end.continueWithList) playerSteps().continueWithNextListItem(number);
     return done;
 }
 
@@ -138,7 +139,7 @@ void runPollRound() {
     }
 
     // ---- recorders: level events ----
-    reportRecorderLevels();
+    playerSteps().reportRecorderLevels();
 
     watchRangeEndsClosely(endingSoon, watchUntil);
 }

@@ -9,6 +9,7 @@
 #include "input_device.h"
 #include "inputs.h"
 #include "platform_api.h"
+#include "player_steps.h"
 #include "poll_thread.h"
 #include "recorder.h"
 
@@ -94,5 +95,7 @@ void reportRecorderLevels() {
         recorder->endReport();
     }
 }
+
+void registerRecorderSteps(PlayerSteps &steps) { steps.reportRecorderLevels = &reportRecorderLevels; }
 
 }  // namespace velmor::engine

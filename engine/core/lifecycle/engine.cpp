@@ -5,7 +5,7 @@
 
 #include "cd_watcher.h"
 #include "device_watcher.h"
-#include "extension_points.h"
+#include "player_steps.h"
 #include "message_handler.h"
 #include "platform_api.h"
 #include "platform_loader.h"
@@ -109,11 +109,9 @@ void scanCdDrives() {
 
 void shutDownPlayers() {
     for (CPlayer *player : engine().players.snapshot()) {
-        player->joinWorkers();
-        stopCdTrackReader(*player);
+        playerSteps().stopPlayerWorkers(*player);
         std::lock_guard lock(player->mutex);
         releaseSound(*player);
-        player->triggers.clear();
     }
     engine().players.clear();
 }
@@ -187,7 +185,7 @@ void stopEngine() {
     Engine &state = engine();
     std::lock_guard lifecycle(state.lifecycle);
     stopPollThread();
-    stopFeedbackRefreshTimer();
+    playerSteps().stopFeedbackRefreshTimer();
     stopCdWatcher();
     stopDeviceWatcher();
     shutDownPlayers();

@@ -1,5 +1,5 @@
 // What runs when the engine library is loaded into a process, before any dj call.
-#include "extension_points.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -9,7 +9,7 @@ namespace {
 // Nothing here may make loading the library fail.
 __attribute__((constructor)) void attachEngineLibrary() noexcept {
     try {
-        enumerateMixersOnLoad();
+        playerSteps().enumerateMixersOnLoad();
     } catch (...) {
     }
 }

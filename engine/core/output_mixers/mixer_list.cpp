@@ -6,7 +6,7 @@
 #include "alsa_mixers.h"
 #include "dj_api.h"
 #include "engine.h"
-#include "extension_points.h"
+#include "player_steps.h"
 #include "sound_card_mixer.h"
 
 namespace velmor::engine {
@@ -106,6 +106,13 @@ int32_t setMixerVolume(int16_t mixer, int16_t line, int16_t percent) {
     return writeMixerVolume(record->control, *element, value) < 0 ? DJ_ERR_OTHER : DJ_OK;
 }
 
+namespace {
+
+// A mixer that cannot be opened is left out of the list; loading the engine goes on.
 void enumerateMixersOnLoad() { enumerateMixers(); }
+
+}  // namespace
+
+void registerMixerSteps(PlayerSteps &steps) { steps.enumerateMixersOnLoad = &enumerateMixersOnLoad; }
 
 }  // namespace velmor::engine

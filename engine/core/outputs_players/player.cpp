@@ -10,58 +10,13 @@ namespace velmor::engine {
 
 CPlayer::CPlayer(int16_t number, COutput *outputDevice) : index(number), output(outputDevice) {}
 
-CPlayer::~CPlayer() {
-    joinWorkers();
-    std::free(memBuffer);
-}
+CPlayer::~CPlayer() { std::free(memBuffer); }
 
 void CPlayer::reset() {
-    channel = 0;
-    cdDecodeChannel = 0;
-    fileName.clear();
-    isModule = false;
-    isNetStream = false;
-    isShoutcast = false;
-    stopRequested = false;
-    memorySourceKind = 0;
-    bpm = 0.0f;
     std::free(memBuffer);
-    memBuffer = nullptr;
-    memSize = 0;
-    memReady = false;
-    cdReaderRunning = false;
-    bpmWindow = 30.0f;
-    isMono = false;
-    baseFrequency = -1.0f;
-    isTempoStream = false;
-    loading = false;
-    seeking = false;
-    lastPosition = 0;
-    endSignalled = false;
-    playStartTick = 0;
-    moduleElapsedMs = 0;
-    waveFile.reset();
-    fileInfo.reset();
-    httpHeaders.clear();
-    streamMetadata.clear();
-    oggComments.clear();
-    id3v1Block.clear();
-    id3v2Block.clear();
-    stalled = false;
-    held = false;
-    fromPosition = 0;
-    toPosition = 0;
-    mixPointPercent = 0.0f;
-    toActive = false;
-}
-
-void CPlayer::joinWorkers() {
-    stopWorkers = true;
-    cdReaderRunning = false;
-    for (std::thread *worker : {&netLoaderThread, &netWatchThread, &bpmThread, &fadeInWatchThread,
-                                &fadeOutWatchThread, &brakeThread, &cdReaderThread}) {
-        if (worker->joinable()) worker->join();
-    }
+    static_cast<LoadedSound &>(*this) = LoadedSound{};
+    static_cast<PlayState &>(*this) = PlayState{};
+    static_cast<SoundInfo &>(*this) = SoundInfo{};
 }
 
 void releaseSound(CPlayer &player) {
@@ -82,17 +37,6 @@ void releaseSound(CPlayer &player) {
         player.memSize = 0;
         player.memReady = false;
     }
-}
-
-void stopCdTrackReader(CPlayer &player) {
-    if (!player.cdReaderRunning && !player.cdReaderThread.joinable()) return;
-    player.cdReaderRunning = false;
-    if (player.cdReaderThread.joinable()) player.cdReaderThread.join();
-    std::lock_guard lock(player.mutex);
-    std::free(player.memBuffer);
-    player.memBuffer = nullptr;
-    player.memSize = 0;
-    player.memReady = false;
 }
 
 CPlayer *findPlayer(int16_t number) { return engine().players.at(number); }

@@ -1,16 +1,19 @@
-// The player: one output device, at most one loaded sound, and everything the engine remembers
-// about it.
+// The player: one output device, at most one loaded sound, and what the engine keeps about it,
+// in parts by lifetime:
+//   PlayerSettings  set by callers and kept across loads and closes;
+//   LoadedSound     the sound's channel and what it was made from (freed and reset by a close
+//                   or the next load);
+//   PlayState       where playback stands (reset with the sound);
+//   SoundInfo       what the sound's file and tags tell (reset with the sound);
+//   PlayerEffects   effects, equalizer bands, EAX and triggers (kept across loads);
+//   PlayerDisplays  the player's visual feedback objects (kept).
+// An engine area that keeps more per player adds its own part here when it is built.
 //
 // Thread contract:
-//   - `mutex` guards the player's fields against the poll thread, the timers and the workers.
-//     It is recursive so that an operation holding it can run another player operation (a load
-//     re-applying the volume, a close stopping the sound). Never raise an event while holding
-//     it (see events.h).
-//   - `loading`, `seeking`, `stalled`, `memReady`, `cdReaderRunning` and `stopWorkers` are
-//     atomics: they are read without the lock by the threads they keep apart.
-//   - Worker threads (the seven *Thread members) watch `stopWorkers` (the CD track reader also
-//     `cdReaderRunning`) and end soon after it is set; joinWorkers() joins them without the lock.
-//   - Fields marked "reset" below are restored by reset(); the others survive loads and closes.
+//   - `mutex` (a plain mutex) guards every field against the poll thread, the timers and the
+//     workers. It is never taken twice on one thread, never held while an event is raised
+//     (events.h) and never held while waiting: a wait (the stop fade) releases it first.
+//   - Fields that are atomics are read without the lock by the threads they keep apart.
 #pragma once
 
 #include <array>
@@ -19,7 +22,6 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "object.h"
@@ -27,16 +29,91 @@
 namespace velmor::engine {
 
 class COutput;
-class CFeedback;   // a visual feedback object (per kind 0..3)
 class CSound;      // the wave file reader
 class CFileInfo;   // technical and tag information of the loaded file
 class CPlayList;   // the player's play list
+class CFeedback;   // a visual feedback object (per kind 0..3)
 class CTrigger;    // a position trigger
 
 inline constexpr int kEffectCount = 9;
 inline constexpr int kEqualizerBandCount = 50;
 inline constexpr int kFeedbackKinds = 4;
-inline constexpr std::size_t kSampleBufferSize = 6146;
+
+using PlayerMutex = std::mutex;
+using PlayerLock = std::unique_lock<PlayerMutex>;
+
+// An atomic field that a part's reset can assign as a whole (it stores the other's value).
+template <typename T>
+struct ResettableAtomic : std::atomic<T> {
+    using std::atomic<T>::operator=;
+    constexpr ResettableAtomic(T value = T{}) noexcept : std::atomic<T>(value) {}
+    ResettableAtomic(const ResettableAtomic &other) noexcept : std::atomic<T>(other.load()) {}
+    ResettableAtomic &operator=(const ResettableAtomic &other) noexcept {
+        this->store(other.load());
+        return *this;
+    }
+};
+
+struct PlayerSettings {
+    int16_t scaleUnits = 0;            // DjPositionUnit
+    int16_t seekStep = 5;
+    int16_t seekStepType = 1;
+    bool rewindOnStop = true;
+    bool rewindOnEof = true;
+    std::string soundsDir;
+    int32_t smoothingMs = 0;
+    float volume = 1000.0f;            // 1000 = not set by a caller
+    int16_t balance = 0;
+    float tempoPercent = -100.0f;      // -100 = none set
+    float ratePercent = -1.0f;         // -1 = none set
+    float pitchSemitones = -100.0f;    // -100 = none set
+    int16_t listMode = 0;              // set by each load: 0 single, 1 list item, 2 list item for mixing
+    Owned<CPlayList> playList;         // null until the play-list functions make one
+    int16_t faderIndex = -1;           // the fader the player belongs to; -1 none
+};
+
+struct LoadedSound {
+    uint32_t channel = 0;              // playing channel; 0 = no sound; the tempo stream when mixing
+    std::string fileName;              // path of the loaded sound, or "memory file"
+    bool isModule = false;
+    bool isNetStream = false;
+    bool isTempoStream = false;
+    bool isMono = false;
+    float baseFrequency = -1.0f;       // the sound's own sample rate
+    // A CD track read into memory by the CD track reader (the CD area's worker fills it).
+    int16_t memorySourceKind = 0;      // 0 none, 1 CD track image, 2 CD track image for mixing
+    uint8_t *memBuffer = nullptr;      // owned (malloc); freed by releaseSound and reset
+    int32_t memSize = 0;
+    ResettableAtomic<bool> memReady{false};
+    ResettableAtomic<bool> cdReaderRunning{false};
+};
+
+struct PlayState {
+    bool stopRequested = false;
+    bool stopping = false;             // a stop is waiting out its fade without the lock
+    ResettableAtomic<bool> loading{false};  // a mixing load is running; the poll thread skips
+    ResettableAtomic<bool> seeking{false};  // a relative move is running; the poll thread skips
+    ResettableAtomic<bool> stalled{false};  // an internet stream waits for data
+    uint64_t lastPosition = 0;
+    bool endSignalled = false;
+    uint32_t playStartTick = 0;
+    uint32_t moduleElapsedMs = 0;
+    bool held = false;                 // stopped by a move while paused: reported as paused
+    uint64_t fromPosition = 0;
+    uint64_t toPosition = 0;
+    bool toActive = false;             // a play range's end is watched
+};
+
+struct SoundInfo {
+    Owned<CSound> waveFile;            // the wave reader of djAnalyzeFile
+    Owned<CFileInfo> fileInfo;
+    bool isShoutcast = false;
+    std::vector<std::string> httpHeaders;     // internet stream header lines
+    std::vector<std::string> streamMetadata;
+    std::vector<std::string> oggComments;
+    std::vector<uint8_t> id3v1Block;          // the ID3v1 block (empty = none)
+    std::vector<uint8_t> id3v2Block;          // the ID3v2 block (its size is the size)
+};
 
 // One effect of the player: its platform handle (0 off) and its parameter record, kept as raw
 // bytes large enough for any effect's record.
@@ -53,99 +130,42 @@ struct EqualizerBand {
     float gain = 0.0f;
 };
 
-class CPlayer : public CObject {
+struct PlayerEffects {
+    std::array<EffectSlot, kEffectCount> effects{};
+    std::array<EqualizerBand, kEqualizerBandCount> eqBands{};
+    int16_t eaxPreset = -1;
+    std::vector<Owned<CTrigger>> triggers;
+};
+
+struct PlayerDisplays {
+    std::array<Owned<CFeedback>, kFeedbackKinds> feedback;
+};
+
+class CPlayer : public CObject,
+                public PlayerSettings,
+                public LoadedSound,
+                public PlayState,
+                public SoundInfo,
+                public PlayerEffects,
+                public PlayerDisplays {
 public:
     CPlayer(int16_t number, COutput *outputDevice);
     ~CPlayer() override;
     const char *className() const override { return "CPlayer"; }
 
-    // Restores every "reset" field, closes the wave reader, clears the file information and the
-    // tag lists. Caller holds `mutex`; the sound must already be released.
+    // Empties the sound's parts (sound, play state, information); the settings stay. Caller
+    // holds `mutex`; the channel must already be released (releaseSound).
     void reset();
 
-    // Sets `stopWorkers` and joins every worker thread still running. Call without `mutex` held.
-    void joinWorkers();
+    mutable PlayerMutex mutex;
 
-    mutable std::recursive_mutex mutex;
-
-    int16_t index;                     // kept: the player's number
-    COutput *output;                   // kept: the device the player plays on
-    uint32_t channel = 0;              // reset: playing channel; 0 = no sound; tempo stream when mixing
-    uint32_t cdDecodeChannel = 0;      // reset: decoding CD-track stream of the CD track reader
-    std::string fileName;              // reset: path of the loaded sound, or "memory file"
-    std::thread netLoaderThread;       // reset: worker threads
-    std::thread netWatchThread;
-    std::thread bpmThread;
-    std::thread fadeInWatchThread;
-    std::thread fadeOutWatchThread;
-    std::thread brakeThread;
-    std::thread cdReaderThread;
-    uint32_t fadeSync = 0;             // kept until the fade ends: end-of-slide notification
-    bool isModule = false;             // reset
-    bool isNetStream = false;          // reset
-    bool isShoutcast = false;          // reset
-    bool stopRequested = false;        // reset
-    int16_t memorySourceKind = 0;      // reset: 0 none, 1 CD track image, 2 CD track image for mixing
-    float bpm = 0.0f;                  // reset
-    uint8_t *memBuffer = nullptr;      // reset: in-memory wave image of a CD track (owned, malloc)
-    int32_t memSize = 0;               // reset
-    std::atomic<bool> memReady{false}; // reset
-    std::atomic<bool> cdReaderRunning{false};  // reset
-    float bpmWindow = 30.0f;           // reset
-    bool isMono = false;               // reset
-    float baseFrequency = -1.0f;       // reset: the sound's own sample rate
-    bool isTempoStream = false;        // reset
-    std::atomic<bool> loading{false};  // reset: a mixing load is running; the poll thread skips
-    std::atomic<bool> seeking{false};  // reset: a relative move is running; the poll thread skips
-    uint64_t lastPosition = 0;         // reset
-    bool endSignalled = false;         // reset
-    std::array<Owned<CFeedback>, kFeedbackKinds> feedback;  // kept
-    int16_t scaleUnits = 0;            // kept
-    int16_t seekStep = 5;              // kept
-    int16_t seekStepType = 1;          // kept
-    bool rewindOnStop = true;          // kept
-    bool rewindOnEof = true;           // kept
-    std::string soundsDir;             // kept
-    int32_t smoothingMs = 0;           // kept
-    uint32_t playStartTick = 0;        // reset
-    uint32_t moduleElapsedMs = 0;      // reset
-    Owned<CSound> waveFile;            // closed by reset
-    Owned<CFileInfo> fileInfo;         // cleared by reset
-    std::array<EffectSlot, kEffectCount> effects{};             // kept
-    std::array<EqualizerBand, kEqualizerBandCount> eqBands{};   // kept
-    float volume = 1000.0f;            // kept: 1000 = not set by a caller
-    int16_t balance = 0;               // kept
-    int16_t eaxPreset = -1;            // kept
-    std::vector<std::string> httpHeaders;     // reset: internet stream header lines
-    std::vector<std::string> streamMetadata;  // reset: stream metadata
-    std::vector<std::string> oggComments;     // reset
-    std::vector<uint8_t> id3v1Block;          // reset: the ID3v1 block (empty = none)
-    std::vector<uint8_t> id3v2Block;          // reset: the ID3v2 block (its size is the size)
-    Owned<CPlayList> playList;         // kept: null until the play-list functions make one
-    int16_t listMode = 0;              // set by each load: 0 single, 1 list item, 2 list item for mixing
-    std::atomic<bool> stalled{false};  // reset
-    int16_t faderIndex = -1;           // kept
-    std::array<uint8_t, kSampleBufferSize> sampleBuffer{};
-    bool held = false;                 // reset
-    uint64_t fromPosition = 0;         // reset
-    uint64_t toPosition = 0;           // reset
-    float tempoPercent = -100.0f;      // kept: -100 = none set
-    float ratePercent = -1.0f;         // kept: -1 = none set
-    float pitchSemitones = -100.0f;    // kept: -100 = none set
-    float mixPointPercent = 0.0f;      // reset
-    bool toActive = false;             // reset
-    std::vector<Owned<CTrigger>> triggers;  // kept
-
-    std::atomic<bool> stopWorkers{false};  // djExit asks the workers to end
+    const int16_t index;               // the player's number
+    COutput *output;                   // the device the player plays on
 };
 
 // Frees the loaded sound: BPM state of a tempo stream, the channel with every decoder behind
 // it, and a CD track's memory image. Caller holds `mutex`. Safe on an empty player.
 void releaseSound(CPlayer &player);
-
-// Stops the CD track reader if it runs: clears `cdReaderRunning`, waits for the thread, frees
-// the memory image. Call without `mutex` held: the reader may need it to end.
-void stopCdTrackReader(CPlayer &player);
 
 // The player with that number, or null (no device selection: for the poll thread and timers).
 CPlayer *findPlayer(int16_t number);

@@ -2,8 +2,8 @@
 #include "dj_api.h"
 #include "playback_api_shim.h"
 #include "playback_control.h"
-#include "playback_hooks.h"
 #include "playback_moves.h"
+#include "player_steps.h"
 
 using namespace velmor::engine;
 
@@ -19,7 +19,7 @@ int32_t runMove(int16_t number, MoveOutcome (*move)(CPlayer &, DeferredEvents &)
             continueWithList = outcome.end.continueWithList;
             return outcome.result;
         });
-    if (continueWithList) continueWithNextListItem(number);
+    if (continueWithList) playerSteps().continueWithNextListItem(number);
     return result;
 }
 
@@ -49,11 +49,12 @@ DJ_API int32_t djResumeSound(int16_t player) {
 }
 
 DJ_API int32_t djStopSound(int16_t player) {
-    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [](CPlayer &p, DeferredEvents &events) {
-        StopOptions options;
-        options.stoppedEvent = true;
-        return stopSound(p, options, events);
-    });
+    return withPlayerLock<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER,
+                                   [](CPlayer &p, PlayerLock &lock, DeferredEvents &events) {
+                                       StopOptions options;
+                                       options.stoppedEvent = true;
+                                       return stopSoundFading(p, lock, options, events);
+                                   });
 }
 
 DJ_API int32_t djSeekSound(int16_t player, uint32_t position) {
@@ -64,7 +65,7 @@ DJ_API int32_t djSeekSound(int16_t player, uint32_t position) {
             continueWithList = outcome.end.continueWithList;
             return outcome.result;
         });
-    if (continueWithList) continueWithNextListItem(player);
+    if (continueWithList) playerSteps().continueWithNextListItem(player);
     return result;
 }
 

@@ -12,18 +12,28 @@
 
 namespace velmor::engine {
 
-// `operation(CPlayer &, DeferredEvents &)` runs under the lock; `unknownPlayer` is the result
-// for an unknown player and `failure` the result when something throws.
+// `operation(CPlayer &, PlayerLock &, DeferredEvents &)` runs under the lock (which it may
+// release while it waits); `unknownPlayer` is the result for an unknown player and `failure` the
+// result when something throws.
 template <typename Result, typename Operation>
-Result withLockedPlayer(int16_t number, Result unknownPlayer, Result failure, Operation &&operation,
-                        const std::source_location &where = std::source_location::current()) noexcept {
+Result withPlayerLock(int16_t number, Result unknownPlayer, Result failure, Operation &&operation,
+                      const std::source_location &where = std::source_location::current()) noexcept {
     return guarded<Result>(failure, [&]() -> Result {
         CPlayer *player = lookupPlayer(number);
         if (!player) return unknownPlayer;
         DeferredEvents events;  // destroyed after the lock below: raised without it
-        std::lock_guard lock(player->mutex);
-        return operation(*player, events);
+        PlayerLock lock(player->mutex);
+        return operation(*player, lock, events);
     }, where);
+}
+
+// The same for `operation(CPlayer &, DeferredEvents &)`, which keeps the lock throughout.
+template <typename Result, typename Operation>
+Result withLockedPlayer(int16_t number, Result unknownPlayer, Result failure, Operation &&operation,
+                        const std::source_location &where = std::source_location::current()) noexcept {
+    return withPlayerLock<Result>(
+        number, unknownPlayer, failure,
+        [&](CPlayer &player, PlayerLock &, DeferredEvents &events) -> Result { return operation(player, events); }, where);
 }
 
 }  // namespace velmor::engine

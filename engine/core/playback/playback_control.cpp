@@ -5,12 +5,11 @@
 #include <thread>
 
 #include "dj_api.h"
-#include "extension_points.h"
 #include "platform_api.h"
-#include "playback_hooks.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -90,20 +89,24 @@ int32_t startModuleRange(CPlayer &player, double fromSeconds, double toSeconds) 
     return DJ_OK;
 }
 
-// Fades the playing channel to silence over the smoothing time and returns the volume to put
-// back once it is stopped; -1 when there was nothing to fade.
-int32_t fadeOutBeforeStop(CPlayer &player) {
+// Starts sliding the playing channel to silence over the smoothing time and returns the volume
+// to put back once it is stopped; -1 when there is nothing to fade.
+int32_t startFadeOut(CPlayer &player) {
     if (player.smoothingMs <= 0 || playerStatus(player) != DJ_STATUS_PLAYING) return -1;
     uint32_t frequency = 0, volume = 0;
     int32_t pan = 0;
     if (!core().BASS_ChannelGetAttributes(player.channel, &frequency, &volume, &pan)) return -1;
     if (!core().BASS_ChannelSlideAttributes(player.channel, VP_KEEP, 0, VP_KEEP_PAN, static_cast<uint32_t>(player.smoothingMs)))
         return -1;
-    // The slide runs in the mixer; a generous limit keeps a stuck slide from holding the caller.
-    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(player.smoothingMs + 1000);
-    while (core().BASS_ChannelIsSliding(player.channel) != 0 && std::chrono::steady_clock::now() < limit)
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return static_cast<int32_t>(volume);
+}
+
+// Waits, without any lock, until the slide of `channel` ends. The slide runs in the mixer; a
+// generous limit keeps a stuck slide from holding the caller.
+void waitForFadeOut(uint32_t channel, int32_t smoothingMs) {
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::milliseconds(smoothingMs + 1000);
+    while (core().BASS_ChannelIsSliding(channel) != 0 && std::chrono::steady_clock::now() < limit)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
 void rewindAfterStop(CPlayer &player) {
@@ -111,13 +114,14 @@ void rewindAfterStop(CPlayer &player) {
     player.moduleElapsedMs = 0;
     const uint64_t position = core().BASS_ChannelGetPosition(player.channel);
     player.lastPosition = position == VP_FAILED_64 ? 0 : position;
-    rearmTriggers(player);
+    playerSteps().rearmTriggers(player);
     player.endSignalled = false;
 }
 
 }  // namespace
 
 int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
+    player.stopping = false;
     if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
     player.stopRequested = false;
     player.fromPosition = 0;
@@ -125,13 +129,14 @@ int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
     if (player.isModule && !player.isTempoStream)
         core().BASS_ChannelSetPosition(player.channel, modulePosition(player.moduleElapsedMs / 1000u));
     if (!core().BASS_ChannelPlay(player.channel, 0)) return lastPlatformError();
-    if (player.isNetStream) startNetStatusWatcher(player);
+    if (player.isNetStream) playerSteps().startNetStatusWatcher(player);
     player.toPosition = sourceLengthBytes(player);
     startedPlaying(player, events);
     return DJ_OK;
 }
 
 int32_t playSoundRange(CPlayer &player, uint32_t from, uint32_t to, DeferredEvents &events) {
+    player.stopping = false;
     if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
     constexpr uint32_t kToEnd = 0xFFFFFFFFu;
     // The range is in the sound's own time, so percent counts from the sound's own duration.
@@ -152,6 +157,7 @@ int32_t playSoundRange(CPlayer &player, uint32_t from, uint32_t to, DeferredEven
 }
 
 int32_t pauseSound(CPlayer &player, DeferredEvents &events) {
+    player.stopping = false;
     if (!core().BASS_ChannelPause(player.channel)) return lastPlatformError();
     if (player.isModule) player.moduleElapsedMs += tickCountMs() - player.playStartTick;
     events.add(player.index, DJ_EVENT_PAUSED, 0);
@@ -159,6 +165,7 @@ int32_t pauseSound(CPlayer &player, DeferredEvents &events) {
 }
 
 int32_t resumeSound(CPlayer &player, DeferredEvents &events) {
+    player.stopping = false;
     if (player.held) {
         const int32_t result = continuePlaying(player, events);
         player.held = false;
@@ -177,25 +184,37 @@ int32_t continuePlaying(CPlayer &player, DeferredEvents &events) {
 }
 
 int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &events) {
+    player.stopping = false;
     player.stopRequested = true;
     const bool wasPlaying = playerStatus(player) == DJ_STATUS_PLAYING;
-    const int32_t volumeToRestore = options.smoothing ? fadeOutBeforeStop(player) : -1;
-    const bool stopped = core().BASS_ChannelStop(player.channel);
-    const int32_t result = stopped ? DJ_OK : lastPlatformError();
-    if (volumeToRestore >= 0) core().BASS_ChannelSetAttributes(player.channel, VP_KEEP, volumeToRestore, VP_KEEP_PAN);
-    if (!stopped) return result;
+    if (!core().BASS_ChannelStop(player.channel)) return lastPlatformError();
     player.held = false;
 
     // A module's time is counted, so the time it played is kept like on a pause.
     if (player.isModule && wasPlaying) player.moduleElapsedMs += tickCountMs() - player.playStartTick;
     if (options.forceRewind || (options.rewindOnStop && player.rewindOnStop)) rewindAfterStop(player);
     if (options.stoppedEvent && !player.isNetStream) events.add(player.index, DJ_EVENT_STOPPED, 0);
-    notifyFeedbackStopped(player);
+    playerSteps().notifyFeedbackStopped(player);
     return DJ_OK;
 }
 
-int32_t stopSoundWithoutEvent(CPlayer &player, DeferredEvents &events) {
-    return stopSound(player, StopOptions{}, events);
+int32_t stopSoundFading(CPlayer &player, PlayerLock &lock, const StopOptions &options, DeferredEvents &events) {
+    // A stop that finds another one fading takes over and stops at once.
+    const int32_t volumeToRestore = player.stopping ? -1 : startFadeOut(player);
+    if (volumeToRestore < 0) return stopSound(player, options, events);
+
+    const uint32_t channel = player.channel;
+    player.stopping = true;
+    lock.unlock();
+    waitForFadeOut(channel, player.smoothingMs);
+    lock.lock();
+
+    const bool overtaken = !player.stopping || player.channel != channel;
+    int32_t result = DJ_OK;
+    if (!overtaken) result = stopSound(player, options, events);
+    // The channel keeps its volume for the next play, also when a play took over from the fade.
+    if (player.channel == channel) core().BASS_ChannelSetAttributes(channel, VP_KEEP, volumeToRestore, VP_KEEP_PAN);
+    return result;
 }
 
 }  // namespace velmor::engine

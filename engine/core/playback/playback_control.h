@@ -1,18 +1,16 @@
 // Starting, pausing, resuming and stopping a player's sound.
 //
 // Thread contract: every function runs with the player's lock held (any thread) and adds its
-// events to `events`, which the caller raises after releasing the lock. The stop procedure may
-// keep the lock for the length of its volume fade (up to the smoothing time); the poll round
-// never waits for a busy player, so the fade holds up no other player.
+// events to `events`, which the caller raises after releasing the lock. Only stopSoundFading
+// waits (for its volume fade), and it releases the lock while it does.
 #pragma once
 
 #include <cstdint>
 
 #include "events.h"
+#include "player.h"
 
 namespace velmor::engine {
-
-class CPlayer;
 
 // Plays from where the sound stands (a paused sound resumes). `loop` switches the channel's
 // looping on or off.
@@ -34,12 +32,18 @@ int32_t continuePlaying(CPlayer &player, DeferredEvents &events);
 
 struct StopOptions {
     bool stoppedEvent = false;  // raise "stopped on request"
-    bool smoothing = true;      // fade out over the player's smoothing time when playing
     bool rewindOnStop = true;   // rewind when the player's rewind-on-stop is set
     bool forceRewind = false;   // rewind whatever rewind-on-stop says (end of sound)
 };
 
-// The stop procedure. 0 or the platform's error.
+// The stop procedure, at once. 0 or the platform's error.
 int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &events);
+
+// The stop procedure after a volume fade over the player's smoothing time, when it is playing.
+// `lock` holds the player's lock; it is released while the fade runs and held again on return.
+// Meanwhile the player is marked `stopping`: calls on it answer at once, and one that changes
+// playback (play, pause, resume, a move, another stop, a load or close) takes over: the fading
+// call then only puts the channel's volume back.
+int32_t stopSoundFading(CPlayer &player, PlayerLock &lock, const StopOptions &options, DeferredEvents &events);
 
 }  // namespace velmor::engine

@@ -2,15 +2,15 @@
 
 #include "dj_api.h"
 #include "playback_control.h"
-#include "playback_hooks.h"
 #include "player.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
 namespace {
 
 EndOutcome afterFinished(const CPlayer &player) {
-    return EndOutcome{player.listMode == 1 && playListItemCount(player) > 0};
+    return EndOutcome{player.listMode == 1 && playerSteps().playListItemCount(player) > 0};
 }
 
 }  // namespace
@@ -22,7 +22,6 @@ EndOutcome handleEndOfSound(CPlayer &player, DeferredEvents &events) {
         // rewind does not depend on rewind-on-stop: a sound left at its end would be reported
         // as finished again on every poll round.
         StopOptions options;
-        options.smoothing = false;
         options.forceRewind = true;
         stopSound(player, options, events);
         events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
@@ -35,9 +34,7 @@ EndOutcome handleEndOfSound(CPlayer &player, DeferredEvents &events) {
 }
 
 EndOutcome handleEndOfRange(CPlayer &player, DeferredEvents &events) {
-    StopOptions options;
-    options.smoothing = false;
-    stopSound(player, options, events);
+    stopSound(player, StopOptions{}, events);
     events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
     return afterFinished(player);
 }

@@ -4,13 +4,12 @@
 #include <cmath>
 
 #include "dj_api.h"
-#include "extension_points.h"
 #include "platform_api.h"
 #include "playback_control.h"
-#include "playback_hooks.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -54,7 +53,6 @@ MoveOutcome moveStreamTo(CPlayer &player, uint64_t target, DeferredEvents &event
         player.lastPosition = channelPosition(player);
         wasPlaying = status == DJ_STATUS_PLAYING;
         StopOptions options;
-        options.smoothing = false;
         options.rewindOnStop = false;
         if (const int32_t result = stopSound(player, options, events); result != DJ_OK) return MoveOutcome{result, {}};
         // Stopped for the move, but still paused as far as the caller is concerned.
@@ -69,7 +67,7 @@ MoveOutcome moveStreamTo(CPlayer &player, uint64_t target, DeferredEvents &event
     if (!core().BASS_ChannelSetPosition(player.channel, target)) return MoveOutcome{lastPlatformError(), {}};
     player.lastPosition = channelPosition(player);
     player.endSignalled = false;
-    rearmTriggersAhead(player);
+    playerSteps().rearmTriggersAhead(player);
     if (wasPlaying) return MoveOutcome{continuePlaying(player, events), {}};
     return MoveOutcome{};
 }

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "platform_api.h"
-#include "playback_hooks.h"
 #include "player.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -24,7 +24,7 @@ int32_t playerStatus(const CPlayer &player) {
     if (player.channel == 0) {
         // Without a sound the platform reports the empty channel as stopped; the player counts
         // as having nothing only when its play list is empty too.
-        return playListItemCount(player) > 0 ? DJ_STATUS_STOPPED : DJ_STATUS_NONE;
+        return playerSteps().playListItemCount(player) > 0 ? DJ_STATUS_STOPPED : DJ_STATUS_NONE;
     }
     if (player.held) return DJ_STATUS_PAUSED;
     switch (platform().core.BASS_ChannelIsActive(player.channel)) {

@@ -1,9 +1,9 @@
 #include "settings_reapplication.h"
 
-#include "dj_api.h"
-#include "extension_points.h"
 #include "platform_api.h"
 #include "player.h"
+#include "volume.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -18,15 +18,15 @@ float rateForSetting(float baseFrequency, float ratePercent) {
 }
 
 void reapplyPlayerSettings(CPlayer &player) {
-    reapplyEffects(player);
+    playerSteps().reapplyEffects(player);
     // The unset volume (1000 %) is outside the platform's volume range; the channel then keeps
     // its full starting volume, which is what re-applying it would leave.
-    if (player.volume != kVolumeUnset) djSetPlayerVolume(player.index, player.volume, 0);
-    djSetPlayerBalance(player.index, player.balance);
+    if (player.volume != kVolumeUnset) setPlayerVolume(player, player.volume);
+    setPlayerBalance(player, player.balance);
     // On a plain sound this fails, as it should: tempo, rate and pitch need a tempo stream.
     platform().fx.BASS_FX_TempoSet(player.channel, player.tempoPercent,
                                    rateForSetting(player.baseFrequency, player.ratePercent), player.pitchSemitones);
-    rearmTriggers(player);
+    playerSteps().rearmTriggers(player);
 }
 
 }  // namespace velmor::engine

@@ -9,10 +9,10 @@
 #include "dj_api.h"
 #include "engine.h"
 #include "events.h"
-#include "extension_points.h"
 #include "platform_api.h"
 #include "player.h"
 #include "settings_reapplication.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -183,8 +183,8 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
         player.isTempoStream = true;
     }
 
-    if (request.variant == LoadVariant::Mixing && player.faderIndex != -1) {
-        const int32_t mixingSeconds = faderMixingSeconds(player.faderIndex);
+    if (request.variant == LoadVariant::Mixing) {
+        const int32_t mixingSeconds = playerSteps().faderMixingSeconds(player);
         if (mixingSeconds >= 0 && mixingSeconds >= soundDurationSeconds(player)) {
             abandonSound(player);
             return {DJ_ERR_TOO_SHORT};
@@ -201,7 +201,7 @@ void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &eve
     } else if (player.listMode == 0 || request.variant == LoadVariant::Mono) {
         events.add(player.index, DJ_EVENT_LOADED, 0);
     } else {
-        events.add(player.index, DJ_EVENT_LIST_ITEM_LOADED, currentPlayListItem(player));
+        events.add(player.index, DJ_EVENT_LIST_ITEM_LOADED, playerSteps().currentPlayListItem(player));
         if (player.listMode == 2 && mixing) {
             platform().core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, 0, VP_KEEP_PAN);
             events.add(player.index, DJ_EVENT_VOLUME, 0);
@@ -214,7 +214,7 @@ void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &eve
     reapplyPlayerSettings(player);
 
     if (mixing) {
-        if (request.variant == LoadVariant::Mixing || !player.cdReaderRunning) startAutomaticBpm(player);
+        if (request.variant == LoadVariant::Mixing || !player.cdReaderRunning) playerSteps().startAutomaticBpm(player);
         player.loading = false;
     }
 }
@@ -227,7 +227,7 @@ bool analysesFile(const CPlayer &player, LoadVariant variant) {
 // The CD-track rule: read the track into memory with the CD track reader, then load that image.
 int32_t loadCdTrack(int16_t number, CPlayer &player, const LoadRequest &request, const OpenOutcome &outcome) {
     const bool mixing = isMixing(request.variant);
-    const int32_t started = startCdTrackReader(number, outcome.drive, outcome.track, request.listMode, mixing);
+    const int32_t started = playerSteps().startCdTrackReader(number, outcome.drive, outcome.track, request.listMode, mixing);
     if (started != DJ_OK) return started;
     // The reader marks the image ready once enough of the track is in memory, or ends.
     while (!player.memReady && player.cdReaderRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
@@ -283,7 +283,7 @@ int32_t loadSound(int16_t number, const LoadRequest &request) {
     if (outcome.result != DJ_OK) return outcome.result;
 
     // The analysis may ask the host (message handler), so it runs without the lock.
-    if (analysesFile(*player, request.variant)) djAnalyzeFile(number);
+    if (analysesFile(*player, request.variant)) playerSteps().analyzeFile(number);
 
     std::lock_guard lock(player->mutex);
     finishLoad(*player, request, events);

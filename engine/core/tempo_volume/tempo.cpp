@@ -1,11 +1,11 @@
 #include "tempo.h"
 
 #include "dj_api.h"
-#include "extension_points.h"
 #include "platform_api.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
+#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -19,7 +19,7 @@ bool speedInRange(float percent) { return percent >= -kSpeedLimit && percent <= 
 // Duration-changed event and, when it is on, a new BPM detection for the changed speed.
 void announceNewSpeed(CPlayer &player, DeferredEvents &events) {
     events.add(player.index, DJ_EVENT_DURATION_CHANGED, static_cast<int32_t>(callerDurationMs(player) / 1000u));
-    startAutomaticBpm(player);
+    playerSteps().startAutomaticBpm(player);
 }
 
 float rateInHz(const CPlayer &player, float ratePercent) {

@@ -1,0 +1,101 @@
+// The player's lock is not held while a stop waits out its fade, nor while the play-list
+// runner raises its events: other calls, also from an events callback, go on meanwhile.
+#include <atomic>
+#include <future>
+
+#include "test_playback_fixture.h"
+
+namespace velmor::test {
+namespace {
+
+class LockRelease : public PlaybackTest {};
+
+// Status, position and volume asked while djStopSound waits out a 2 s fade on another thread
+// answer before that stop returns. A round in which the stop had already returned before a
+// question was asked proves nothing, so it is run again (a busy machine can delay the asker).
+TEST_F(LockRelease, CallsDuringAStopFadeAnswerWithoutWaitingForIt) {
+    const std::string path = writeSound("tone.wav", sine(1000.0, 30.0));
+    ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
+    djSetScaleUnits(player, DJ_UNIT_MILLISECONDS);
+    djSetSmoothingTimeLength(player, 2000);
+
+    bool answeredDuringFade = false;
+    for (int round = 0; round < 3 && !answeredDuringFade; ++round) {
+        ASSERT_EQ(djPlaySound(player, 0), DJ_OK);
+        ASSERT_TRUE(waitUntil([&] { return djGetCurrentPos(player) >= 200; }));
+        const float fullVolume = djGetPlayerVolume(player, 0);
+
+        std::atomic<bool> stopReturned{false};
+        std::thread stopper([&] {
+            EXPECT_EQ(djStopSound(player), DJ_OK);
+            stopReturned = true;
+        });
+        // The fade has begun once the channel's volume falls.
+        const bool fading = waitUntil([&] { return stopReturned || djGetPlayerVolume(player, 0) < fullVolume; });
+
+        const bool askedDuringFade = fading && !stopReturned;
+        const int32_t status = djGetStatus(player);
+        const int32_t position = djGetCurrentPos(player);
+        const float volume = djGetPlayerVolume(player, 0);
+        const bool answeredBeforeStop = !stopReturned;
+        stopper.join();
+
+        if (!askedDuringFade) continue;
+        EXPECT_TRUE(answeredBeforeStop) << "a call waited for the stop fade";
+        EXPECT_EQ(status, DJ_STATUS_PLAYING) << "the sound plays out during its fade";
+        EXPECT_GE(position, 200);
+        EXPECT_LT(volume, fullVolume);
+        answeredDuringFade = true;
+    }
+    EXPECT_TRUE(answeredDuringFade) << "no round asked while the fade ran";
+    EXPECT_EQ(djGetStatus(player), DJ_STATUS_STOPPED);
+}
+
+// What the events callback of the play-list test does at the end of the list: it asks another
+// thread to restart the list and waits for that call, as a window thread's blocking call would.
+struct ListEndReentry {
+    int16_t player = -1;
+    std::atomic<int> listEnds{0};
+    std::atomic<bool> restartAnswered{false};
+    std::atomic<bool> restartTimedOut{false};
+};
+
+ListEndReentry *reentry = nullptr;
+
+void callBackOnListEnd(int16_t number, int32_t event, int32_t) {
+    if (event != DJ_EVENT_LIST_END || !reentry || number != reentry->player) return;
+    if (reentry->listEnds++ > 0) return;  // once is enough
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    const int16_t player = reentry->player;
+    std::thread([answered, player] {
+        djPlayListGetCount(player);
+        djGetStatus(player);
+        djPlayListExecute(player, 1);
+        answered->set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) reentry->restartAnswered = true;
+    else reentry->restartTimedOut = true;
+}
+
+TEST_F(LockRelease, AListEndCallbackThatCallsBackIntoTheEngineGoesOn) {
+    const std::string path = writeSound("short.wav", sine(440.0, 0.3));
+    ASSERT_EQ(djPlayListAddItem(player, path.c_str(), 0), 0);
+
+    ListEndReentry state;
+    state.player = player;
+    reentry = &state;
+    djSetEventsCallback(&callBackOnListEnd);
+    ASSERT_EQ(djPlayListExecute(player, 1), 0);
+
+    EXPECT_TRUE(waitUntil([&] { return state.restartAnswered || state.restartTimedOut; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(state.restartAnswered) << "the restart from the list-end callback never returned";
+    EXPECT_FALSE(state.restartTimedOut);
+    // The restarted list plays its item again.
+    EXPECT_TRUE(waitUntil([&] { return state.listEnds >= 2; }, std::chrono::seconds(20)));
+    djSetEventsCallback(nullptr);
+    reentry = nullptr;
+}
+
+}  // namespace
+}  // namespace velmor::test
