@@ -12,14 +12,18 @@
 #include "config_file.h"
 #include "knob_math.h"
 #include "message_box.h"
+#include "own_settings.h"
+#include "practice_strip.h"
 
 namespace tarvio {
 
 Form1::Form1(PlayerControl &control, QWidget *parent)
     : QMainWindow(parent), player_(control), state(player_.state()), control_(control) {
     buildLayout();
+    buildPracticeElements();
     connectHandlers();
     connectPlayer();
+    connectPracticeElements();
     setAcceptDrops(true);
     // Questions of the engine are answered here, in a box over the window.
     control_.setMessageAnswerer([this](const QString &caption, const QString &text, bool yesNo) {
@@ -44,6 +48,7 @@ bool Form1::Load() {
     control_.setSpectrumStyle(0, 11);
     control_.showSpectrum(0, -1);
     LoadConfig();
+    SetWaveform(readOwnSetting(state.programDir, QLatin1String(PracticeStrip::kShownKey)) == QLatin1String("1"));
     return true;
 }
 

@@ -6,10 +6,12 @@
 #include <QMainWindow>
 #include <QTimer>
 
+#include "key_commands.h"
 #include "picture_button.h"
 #include "../practice/practice_player.h"
 
 class QComboBox;
+class QKeyEvent;
 class QLabel;
 class QListWidget;
 class QPushButton;
@@ -53,6 +55,12 @@ public:
 
     QString configPath() const;
 
+    // The practice strip below the described content, and the window's height with it.
+    void SetWaveform(bool shown);
+    bool waveformShown() const;
+    // Runs the command of a key; false when the key means none.
+    bool runKey(int key, Qt::KeyboardModifiers modifiers);
+
     PracticePlayer &player() { return player_; }
 
 private:
@@ -87,7 +95,15 @@ public:
     QLabel *LabelBPM = nullptr, *lblPitchPercent = nullptr;
     QComboBox *DelayList = nullptr;
 
+    // Added beside the described elements.
+    PictureButton *btnWaveform = nullptr;
+    TextButton *lblWaveform = nullptr;
+    QLabel *lblSpeedPercent = nullptr;
+    class PracticeStrip *strip = nullptr;
+
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -100,6 +116,10 @@ private:
     void buildBottomPanel();
     void connectHandlers();
     void connectPlayer();
+    void buildPracticeElements();
+    void connectPracticeElements();
+    void runCommand(KeyCommand command);
+    void markPlayingRow(int row);
 
     // Transport.
     void playPressed();

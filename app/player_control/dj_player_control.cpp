@@ -5,6 +5,7 @@
 #include <QMetaObject>
 #include <QStringDecoder>
 #include <QThread>
+#include <algorithm>
 #include <cstdio>
 #include <mutex>
 #include <utility>
@@ -159,6 +160,13 @@ int32_t DjPlayerControl::position(int16_t player) { return djGetCurrentPos(playe
 int32_t DjPlayerControl::positionPercent(int16_t player) {
     const float percent = djGetCurrentPercentage(player);
     return percent < 0 ? -1 : static_cast<int32_t>(percent);
+}
+
+SongTimes DjPlayerControl::songTimes(int16_t player) {
+    uint32_t position = 0, duration = 0;
+    if (djGetSoundTimes(player, &position, &duration) != DJ_OK) return {};
+    constexpr uint32_t kMost = 0x7FFFFFFF;
+    return {static_cast<int32_t>(std::min(position, kMost)), static_cast<int32_t>(std::min(duration, kMost))};
 }
 
 void DjPlayerControl::setVolume(int16_t player, int32_t volume) {

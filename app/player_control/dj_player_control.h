@@ -36,6 +36,7 @@ public:
     void seek(int16_t player, int32_t position) override;
     int32_t position(int16_t player) override;
     int32_t positionPercent(int16_t player) override;
+    SongTimes songTimes(int16_t player) override;
     void setVolume(int16_t player, int32_t volume) override;
     void setBalance(int16_t player, int16_t balance) override;
     void setTempo(int16_t player, float percent) override;

@@ -30,6 +30,12 @@ enum EntryText : int32_t {
     kEntryDuration = DJ_LIST_OLD_DURATION_SHORT,
 };
 
+// Where the sound stands and how long it is, in ms of its own time (no tempo scaling); -1 unknown.
+struct SongTimes {
+    int32_t positionMs = -1;
+    int32_t durationMs = -1;
+};
+
 class PlayerControlEvents {
 public:
     virtual ~PlayerControlEvents() = default;
@@ -72,6 +78,8 @@ public:
     virtual int32_t position(int16_t player) = 0;
     // Position in whole percent of the song; negative on failure.
     virtual int32_t positionPercent(int16_t player) = 0;
+    // Position and duration of the sound in its own time, whatever the position unit.
+    virtual SongTimes songTimes(int16_t player) = 0;
 
     virtual void setVolume(int16_t player, int32_t volume) = 0;  // 0..100
     // +50 is the left side, -50 the right side.

@@ -15,6 +15,8 @@ PracticePlayer::PracticePlayer(PlayerControl &control, QObject *parent) : QObjec
         if (percent >= 0) emit positionChanged(percent);  // else no position to show
     });
     connect(&tmrDelay_, &QTimer::timeout, this, &PracticePlayer::delayTick);
+    tmrReadout_.setInterval(100);
+    connect(&tmrReadout_, &QTimer::timeout, this, &PracticePlayer::emitTimes);
     control_.setEvents(this);
 }
 
@@ -54,6 +56,7 @@ void PracticePlayer::shutdown() {
     if (!started_) return;
     tmrPos_.stop();
     tmrDelay_.stop();
+    tmrReadout_.stop();
     control_.stop(0);
     control_.shutdown();
     started_ = false;

@@ -57,6 +57,17 @@ public:
     void followPosition(bool follow);  // the position readout follows the song (or is held)
     const QTimer &positionTimer() const { return tmrPos_; }
 
+    // Commands of the keyboard and the list.
+    void togglePlay();              // starts, or pauses and resumes
+    void playRow(int row);          // the row plays from its start, whatever played before
+    void stop();                    // stops, or ends the wait before a repeat or the next song
+    void seekBy(int32_t deltaMs);   // in the song's own time, within the song
+    void stepTempo(float delta);    // within the speed knob's range, in tenths of a percent
+    void stepPitch(int delta);      // within the pitch knob's range
+    void loopPlayNow();             // Loop Play pressed and released
+    int playingRow() const { return state_.playing ? state_.playingIndex : -1; }
+    const QTimer &readoutTimer() const { return tmrReadout_; }
+
     // Knobs (values from the window's knobs).
     void setTempo(float percent);
     void setPitch(int16_t semitones);
@@ -69,6 +80,12 @@ public:
     void stopForLoopPlay();  // Loop Play pressed
     void loopPlay();         // Loop Play released
     void clearSection();
+    // The section's start or end at the position playing now (song time).
+    void markStartHere();
+    void markEndHere();
+    // A section typed, nudged or dragged, in ms of song time. While loop play is playing, the
+    // engine's range follows at once.
+    void setSection(int32_t start, int32_t end);
 
     // Toggles and the delay.
     void toggleContinuousPlay();
@@ -111,8 +128,14 @@ signals:
     void rowSelected(int row);              // selection made by the player, not by the window
     void rowRemoved(int row);
     void notice(const QString &title, const QString &text);
+    void timesChanged(int32_t elapsedMs, int32_t totalMs);  // song time, -1 unknown
+    void playingRowChanged(int row);        // -1 when nothing plays
 
 private:
+    void stopPlaying();
+    void emitTimes();
+    void seekAtNormalSpeed(int32_t unit, int32_t position);
+    void followSectionInEngine();
     void stopHandling();
     void afterSoundFinished();
     void playLoopSection();
@@ -130,7 +153,9 @@ private:
     AppState state_;
     QTimer tmrPos_;
     QTimer tmrDelay_;
+    QTimer tmrReadout_;
     bool started_ = false;
+    bool startAfterStop_ = false;  // a row waits for the playing sound's stop to start
 };
 
 }  // namespace tarvio

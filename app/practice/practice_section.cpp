@@ -1,4 +1,5 @@
 // Marking the loop section, Loop Play, Clear, the delay and what follows the end of a sound.
+#include <algorithm>
 #include <cmath>
 
 #include "practice_player.h"
@@ -23,6 +24,39 @@ void PracticePlayer::markLoopPoint() {
     }
     emit sectionChanged(state_.loopStart, state_.loopEnd);
     emit markCaptionChanged(state_.markingEnd);
+    control_.setPositionUnit(kUnitPercent);
+}
+
+void PracticePlayer::markStartHere() {
+    const int32_t at = control_.songTimes(0).positionMs;
+    if (state_.playing && at >= 0) setSection(at, state_.loopEnd);
+}
+
+void PracticePlayer::markEndHere() {
+    const int32_t at = control_.songTimes(0).positionMs;
+    if (state_.playing && at >= 0) setSection(state_.loopStart, at);
+}
+
+void PracticePlayer::setSection(int32_t start, int32_t end) {
+    end = std::max(end, 0);
+    // A start of 0 means "no section" where sections are stored: a section from the very start
+    // of the song begins 1 ms in.
+    start = std::max(start, end > 0 ? 1 : 0);
+    if (start == state_.loopStart && end == state_.loopEnd) return;
+    state_.loopStart = start;
+    state_.loopEnd = end;
+    emit sectionChanged(start, end);
+    if (end > 0) emit loopPlayShown(true);
+    if (state_.loopActive && state_.playing && !state_.paused) followSectionInEngine();
+}
+
+// The playing range becomes the new section: from where it plays when that lies inside, else
+// from the section's start.
+void PracticePlayer::followSectionInEngine() {
+    const int32_t at = control_.songTimes(0).positionMs;
+    const bool inside = at >= state_.loopStart && at < state_.loopEnd;
+    control_.setPositionUnit(kUnitMilliseconds);
+    control_.playRange(0, inside ? at : state_.loopStart, state_.loopEnd);
     control_.setPositionUnit(kUnitPercent);
 }
 

@@ -7,13 +7,17 @@
 
 namespace tarvio {
 
+void PracticePlayer::stopPlaying() {
+    control_.stop(0);  // the stopped event that follows clears `playing`
+    state_.loopActive = false;
+    emit playShown(false);
+    state_.paused = false;
+    emit pauseShown(false);
+}
+
 void PracticePlayer::StartPlay() {
     if (state_.playing) {
-        control_.stop(0);  // the stopped event that follows clears `playing`
-        state_.loopActive = false;
-        emit playShown(false);
-        state_.paused = false;
-        emit pauseShown(false);
+        stopPlaying();
         return;
     }
     // With continuous play on, entries that cannot be loaded are passed over, each tried once.
@@ -76,19 +80,29 @@ void PracticePlayer::followPosition(bool follow) {
         tmrPos_.start();
 }
 
-void PracticePlayer::seekPercent(int32_t percent) {
-    // The seek is made at normal speed so that percent and song time agree.
-    control_.setPositionUnit(kUnitPercent);
+// The seek is made at normal speed so that caller time and song time agree.
+void PracticePlayer::seekAtNormalSpeed(int32_t unit, int32_t position) {
+    control_.setPositionUnit(unit);
     control_.setTempo(0, 0.0f);
-    control_.seek(0, percent);
+    control_.seek(0, position);
     control_.setTempo(0, state_.tempo);
     control_.setPositionUnit(kUnitSeconds);
+}
+
+void PracticePlayer::seekPercent(int32_t percent) { seekAtNormalSpeed(kUnitPercent, percent); }
+
+void PracticePlayer::emitTimes() {
+    const SongTimes times = control_.songTimes(0);
+    emit timesChanged(times.positionMs, times.durationMs);
 }
 
 void PracticePlayer::onPlaying(int16_t) {
     state_.playing = true;
     emit playShown(true);
     tmrPos_.start();
+    tmrReadout_.start();
+    emitTimes();
+    emit playingRowChanged(state_.playingIndex);
 }
 
 void PracticePlayer::stopHandling() {
@@ -98,12 +112,20 @@ void PracticePlayer::stopHandling() {
         CheckForParams();
     }
     tmrPos_.stop();
+    tmrReadout_.stop();
     state_.playing = false;
     emit playShown(false);
     emit positionReset();
+    emitTimes();
+    emit playingRowChanged(-1);
 }
 
-void PracticePlayer::onStopped(int16_t) { stopHandling(); }
+void PracticePlayer::onStopped(int16_t) {
+    stopHandling();
+    if (!startAfterStop_) return;
+    startAfterStop_ = false;
+    StartPlay();
+}
 
 void PracticePlayer::onSoundFinished(int16_t) {
     stopHandling();

@@ -370,6 +370,11 @@ DJ_API int32_t djGetCurrentPosString(int16_t player, uint8_t showHours, uint8_t 
 DJ_API int32_t djGetFormattedTime(int16_t player, int32_t milliseconds, char *buffer, int32_t size,
                                   int16_t showHours, int16_t showMilliseconds);
 
+/* Extension: the position and the duration in whole ms of the sound's own time (no tempo or rate
+ * scaling, as play ranges are given), in one call so that the two belong together. Either pointer
+ * may be null. 0, -1 unknown player, -20 no sound. */
+DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *durationMs);
+
 /* ---- Playback control ---- */
 
 /* Events (djSetEventsCallback): 1 on every start or resume, 2 on pause, 3 on djStopSound,

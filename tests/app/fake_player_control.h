@@ -25,6 +25,7 @@ public:
     int32_t addResult = 0;
     int32_t currentPosition = 0;
     int32_t currentPercent = 0;
+    SongTimes times{0, 0};
     std::vector<FakeEntry> entries;
 
     // Every member call, as "name args".
@@ -68,6 +69,7 @@ public:
     void seek(int16_t, int32_t position) override { record(QStringLiteral("seek %1").arg(position)); }
     int32_t position(int16_t) override { return record("position"), currentPosition; }
     int32_t positionPercent(int16_t) override { return currentPercent; }
+    SongTimes songTimes(int16_t) override { return times; }
     void setVolume(int16_t, int32_t volume) override { record(QStringLiteral("volume %1").arg(volume)); }
     void setBalance(int16_t, int16_t balance) override { record(QStringLiteral("balance %1").arg(balance)); }
     void setTempo(int16_t, float percent) override { record(QStringLiteral("tempo %1").arg(static_cast<double>(percent))); }

@@ -331,6 +331,153 @@ private slots:
         QCOMPARE(removed.size(), 3);
     }
 
+    void spaceStartsThenPausesAndResumes() {
+        start();
+        addSongs(1);
+        player->togglePlay();
+        QTRY_VERIFY(player->state().playing);
+        player->togglePlay();
+        QVERIFY(player->state().paused);
+        player->togglePlay();
+        QVERIFY(!player->state().paused);
+        QCOMPARE(control->calls.filter(QRegularExpression("^(play|pause|resume)$")), QStringList({"play", "pause", "resume"}));
+    }
+
+    void aRowPlaysFromItsStartAfterThePlayingOneHasStopped() {
+        start();
+        addSongs(3);
+        QSignalSpy playingRow(player.get(), &PracticePlayer::playingRowChanged);
+        playFirst();
+        QCOMPARE(player->playingRow(), 0);
+        const qsizetype mark = control->calls.size();
+        player->playRow(2);
+        QCOMPARE(player->selectedIndex(), 2);
+        QCOMPARE(control->callsSince(mark).filter("load"), QStringList());  // not before the stop
+        QTRY_COMPARE(control->lastCall("load"), "load " + song(2));
+        QTRY_VERIFY(player->state().playing);
+        QCOMPARE(player->playingRow(), 2);
+        QCOMPARE(playingRow.last().at(0).toInt(), 2);
+        QVERIFY(playingRow.contains(QVariantList({-1})));  // the stop in between
+        player->stop();
+        QTRY_VERIFY(!player->state().playing);
+        QCOMPARE(player->playingRow(), -1);
+        player->playRow(7);  // no such row
+        QTest::qWait(20);
+        QVERIFY(!player->state().playing);
+    }
+
+    void seekStepsStayWithinTheSong_data() {
+        QTest::addColumn<int>("at");
+        QTest::addColumn<int>("step");
+        QTest::addColumn<int>("target");
+        QTest::newRow("back") << 10000 << -5000 << 5000;
+        QTest::newRow("back past the start") << 3000 << -5000 << 0;
+        QTest::newRow("forward") << 10000 << 1000 << 11000;
+        QTest::newRow("forward past the end") << 58000 << 5000 << 59999;
+    }
+    void seekStepsStayWithinTheSong() {
+        QFETCH(int, at);
+        QFETCH(int, step);
+        start();
+        player->setTempo(-25);
+        control->times = {at, 60000};
+        QSignalSpy times(player.get(), &PracticePlayer::timesChanged);
+        const qsizetype mark = control->calls.size();
+        player->seekBy(step);
+        QFETCH(int, target);
+        const QStringList expected{"unit 0", "tempo 0", QStringLiteral("seek %1").arg(target), "tempo -25", "unit 1"};
+        QCOMPARE(control->callsSince(mark), expected);
+        QCOMPARE(times.size(), 1);
+        control->times = {-1, -1};  // no sound: no seek
+        player->seekBy(step);
+        QCOMPARE(control->callsSince(mark).size(), expected.size());
+    }
+
+    void speedAndPitchStepWithinTheKnobs_data() {
+        QTest::addColumn<float>("tempo");
+        QTest::addColumn<float>("step");
+        QTest::addColumn<float>("result");
+        QTest::newRow("down") << 0.0f << -1.0f << -1.0f;
+        QTest::newRow("fine up twice from 0.4") << 0.4f << 0.4f << 0.8f;
+        QTest::newRow("at the top") << 39.6f << 1.0f << 40.0f;
+        QTest::newRow("at the bottom") << -40.0f << -0.4f << -40.0f;
+    }
+    void speedAndPitchStepWithinTheKnobs() {
+        QFETCH(float, tempo);
+        QFETCH(float, step);
+        start();
+        player->setTempo(tempo);
+        player->stepTempo(step);
+        QTEST(player->state().tempo, "result");
+        player->setPitch(9);
+        player->stepPitch(1);
+        player->stepPitch(1);
+        QCOMPARE(player->state().semitones, int16_t(10));
+        QCOMPARE(control->lastCall("pitch"), QStringLiteral("pitch 10"));
+    }
+
+    void marksHereAreSongTimeAtAnySpeed() {
+        start();
+        addSongs(1);
+        control->times = {4000, 60000};
+        player->markStartHere();  // nothing plays
+        QCOMPARE(player->state().loopStart, 0);
+        playFirst();
+        player->setTempo(-30);  // unlike the Loop Start button, the keys mark at any speed
+        QSignalSpy loop(player.get(), &PracticePlayer::loopPlayShown);
+        player->markStartHere();
+        control->times = {0, 60000};
+        player->markEndHere();
+        QCOMPARE(player->state().loopStart, 4000);
+        QCOMPARE(player->state().loopEnd, 0);
+        control->times = {9000, 60000};
+        player->markEndHere();
+        QCOMPARE(player->state().loopEnd, 9000);
+        QCOMPARE(loop.last().at(0).toBool(), true);
+    }
+
+    void aSectionFromTheVeryStartBeginsOneMsIn() {
+        start();
+        player->setSection(0, 5000);
+        QCOMPARE(player->state().loopStart, 1);
+        QVERIFY(player->hasSection());
+        player->setSection(-20, 0);
+        QCOMPARE(player->state().loopStart, 0);
+        QCOMPARE(player->state().loopEnd, 0);
+    }
+
+    void theEnginesRangeFollowsAnEditedSectionWhileLoopPlayPlays() {
+        startLooping(false, 0);
+        control->times = {2500, 60000};
+        qsizetype mark = control->calls.size();
+        player->setSection(1000, 4000);  // still inside: plays on from where it is
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 0", "playRange 2500 4000", "unit 4"}));
+        mark = control->calls.size();
+        player->setSection(3000, 4000);  // now outside: from the new start
+        QCOMPARE(control->callsSince(mark), QStringList({"unit 0", "playRange 3000 4000", "unit 4"}));
+        control->finish();
+        QTRY_COMPARE(control->lastCall("playRange"), QStringLiteral("playRange 3000 4000"));
+        player->pauseOrResume();
+        mark = control->calls.size();
+        player->setSection(3000, 5000);  // paused: the next pass takes it
+        QCOMPARE(control->callsSince(mark), QStringList());
+    }
+
+    void readoutsFollowThePlayingSong() {
+        start();
+        addSongs(1);
+        QSignalSpy times(player.get(), &PracticePlayer::timesChanged);
+        control->times = {1500, 200000};
+        playFirst();
+        QCOMPARE(player->readoutTimer().interval(), 100);
+        QVERIFY(player->readoutTimer().isActive());
+        QCOMPARE(times.last(), QVariantList({1500, 200000}));
+        control->times = {1700, 200000};
+        QTRY_COMPARE(times.last(), QVariantList({1700, 200000}));
+        player->playOrStop();
+        QTRY_VERIFY(!player->readoutTimer().isActive());
+    }
+
     void seekingIsMadeAtNormalSpeed() {
         start();
         player->setTempo(-20);

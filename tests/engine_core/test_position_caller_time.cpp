@@ -54,6 +54,20 @@ TEST_F(CallerTime, TempoPlusTenPercentShortensDurationAndPositions) {
     EXPECT_EQ(djGetCurrentPosElement(player, 3), 0);
 }
 
+TEST_F(CallerTime, SoundTimesStayInTheSoundsOwnTime) {
+    uint32_t position = 1, duration = 1;
+    EXPECT_EQ(djGetSoundTimes(player, &position, &duration), DJ_ERR_NO_SOUND);
+    EXPECT_EQ(djGetSoundTimes(static_cast<int16_t>(player + 7), &position, nullptr), DJ_ERR_NO_PLAYER);
+    ASSERT_EQ(djLoadSoundForMixing(player, hundredSeconds().c_str()), DJ_OK);
+    ASSERT_EQ(djSetTempoPerc(player, 10.0f), DJ_OK);
+    djSetScaleUnits(player, 0);
+    ASSERT_EQ(djSeekSound(player, 45000), DJ_OK);  // caller time: 49.5 s of the sound
+    ASSERT_EQ(djGetSoundTimes(player, &position, &duration), DJ_OK);
+    EXPECT_NEAR(position, 49500, 2);
+    EXPECT_EQ(duration, 100000u);
+    EXPECT_EQ(djGetSoundTimes(player, nullptr, nullptr), DJ_OK);
+}
+
 TEST_F(CallerTime, RateChangeScalesLikeTempoAndPitchDoesNot) {
     ASSERT_EQ(djLoadSoundForMixing(player, hundredSeconds().c_str()), DJ_OK);
     ASSERT_EQ(djSetPitch(player, 5), DJ_OK);

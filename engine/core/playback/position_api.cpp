@@ -69,6 +69,15 @@ DJ_API int32_t djGetCurrentPosElement(int16_t player, int16_t element) {
     });
 }
 
+DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *durationMs) {
+    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
+        if (p.channel == 0) return int32_t{DJ_ERR_NO_SOUND};
+        if (positionMs) *positionMs = soundPositionMs(p);
+        if (durationMs) *durationMs = soundDurationMs(p);
+        return int32_t{DJ_OK};
+    });
+}
+
 DJ_API int32_t djGetCurrentPosString(int16_t player, uint8_t showHours, uint8_t showMilliseconds, char *buffer,
                                      int32_t size) {
     return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
