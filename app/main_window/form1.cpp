@@ -2,7 +2,6 @@
 
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -14,6 +13,7 @@
 #include "message_box.h"
 #include "own_settings.h"
 #include "practice_strip.h"
+#include "spectrum_panel.h"
 
 namespace tarvio {
 
@@ -42,9 +42,7 @@ bool Form1::Load() {
                            MessageIcon::None, MessageButtons::Ok});
         return false;
     }
-    // The engine draws into X11 windows; on other platforms the display stays blank.
-    const bool x11 = QGuiApplication::platformName() == QLatin1String("xcb");
-    control_.attachSpectrum(0, x11 ? static_cast<uint32_t>(SpecBox->winId()) : 0);
+    SpecBox->attach(0);
     control_.setSpectrumStyle(0, 11);
     control_.showSpectrum(0, -1);
     LoadConfig();

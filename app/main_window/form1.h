@@ -28,6 +28,8 @@ struct WindowState {
     bool saveMode = false;
 };
 
+class SpectrumPanel;
+
 class Form1 : public QMainWindow {
     Q_OBJECT
 public:
@@ -79,7 +81,7 @@ public:
     TextButton *lblDeleteSelected = nullptr, *lblDeleteAll = nullptr, *lblContinuousPlay = nullptr;
     TextButton *lblDelay = nullptr, *lblSpectrum = nullptr;
     QListWidget *PlayList1 = nullptr;
-    QWidget *SpecBox = nullptr;
+    SpectrumPanel *SpecBox = nullptr;
     QLabel *lblID3 = nullptr;
     QWidget *positionBar = nullptr;
     PictureButton *btnPos = nullptr;

@@ -10,6 +10,7 @@
 #include "form1.h"
 #include "knob_math.h"
 #include "panels.h"
+#include "spectrum_panel.h"
 
 namespace tarvio {
 namespace {
@@ -127,7 +128,7 @@ void Form1::buildPlayListArea() {
     }
     bntContinuousPlay->setLook(kToggleOn);
 
-    SpecBox = new PaintedPanel(canvas, PaintedPanel::Kind::SpectrumBox);
+    SpecBox = new SpectrumPanel(canvas, control_);
     SpecBox->setGeometry(twips(45, 4470, 8490, 1125));
 
     PlayList1 = new QListWidget(canvas);

@@ -4,6 +4,9 @@
 #include <QListWidget>
 #include <QPushButton>
 
+#include "../dialogs/frm_about.h"
+#include "../dialogs/help_window.h"
+#include "../dialogs/shipped_pages.h"
 #include "button_looks.h"
 #include "form1.h"
 #include "knob_math.h"
@@ -14,6 +17,8 @@ namespace tarvio {
 
 void Form1::connectHandlers() {
     connect(btnQuit, &TextButton::clicked, this, &QWidget::close);
+    connect(cmdHelp, &TextButton::clicked, this, [this] { HelpWindow::open(this, shippedPage(kHelpPage)); });
+    connect(btmAbout, &TextButton::clicked, this, [this] { frmAbout(this).exec(); });
 
     connect(btnPlay, &PictureButton::mousePressed, this, [this] { playPressed(); });
     connect(btnPlay, &PictureButton::mouseReleased, &player_, [this] { player_.playOrStop(); });

@@ -66,9 +66,6 @@ void PaintedPanel::paintEvent(QPaintEvent *) {
         p.fillRect(QRectF(0, 0, 1, r.height()), QColor(20, 24, 30));
         p.fillRect(QRectF(1, 0, 1, r.height()), QColor(110, 130, 160));
         break;
-    case Kind::SpectrumBox:
-        p.fillRect(r, Qt::black);
-        break;
     }
 }
 

@@ -8,7 +8,7 @@ namespace tarvio {
 
 class PaintedPanel : public QWidget {
 public:
-    enum class Kind { TopBar, Panel, VerticalTrack, HorizontalTrack, PositionBar, PanLine, Separator, SpectrumBox };
+    enum class Kind { TopBar, Panel, VerticalTrack, HorizontalTrack, PositionBar, PanLine, Separator };
     PaintedPanel(QWidget *parent, Kind kind);
 
 protected:

@@ -23,6 +23,12 @@ QObject *instanceRelay = nullptr;             // guarded by instanceMutex
 
 constexpr int16_t kBufferLengthMs = 500;
 
+// Pixels of each of the spectrum's 64 bars, a pixel apart, so that they fill `width`.
+int16_t spectrumBarWidth(int width) {
+    constexpr int kBands = 64;
+    return static_cast<int16_t>(std::clamp(width / kBands - 1, 1, 32767));
+}
+
 QByteArray enginePath(const QString &path) { return QFile::encodeName(path); }
 
 // Tag texts come as the file holds them: ID3v1 texts are Latin-1 unless they are valid UTF-8
@@ -68,6 +74,7 @@ DjPlayerControl::DjPlayerControl() : relay_(std::make_unique<QObject>()) {
 DjPlayerControl::~DjPlayerControl() {
     djSetEventsCallback(nullptr);
     shutdown();
+    if (spectrumWindow_) djDestroyMemoryWindow(spectrumWindow_);
     djSetMessageHandler(nullptr);
     std::lock_guard lock(instanceMutex);
     instance = nullptr;
@@ -225,10 +232,40 @@ int32_t DjPlayerControl::playListAdd(int16_t player, const QString &path, int16_
 
 void DjPlayerControl::playListRemove(int16_t player, int16_t index) { djPlayListRemoveItem(player, index); }
 
-// The spectrum display is attached once the engine's visual feedback is wired in.
-void DjPlayerControl::attachSpectrum(int16_t, uint32_t) {}
+// The display draws into a memory window of the engine, which the window paints itself: that works
+// alike on every windowing system and offscreen.
+void DjPlayerControl::attachSpectrum(int16_t player, QSize size) {
+    if (!running_ || size.isEmpty()) return;
+    if (spectrumWindow_ == 0) {
+        spectrumWindow_ = djCreateMemoryWindow(size.width(), size.height());
+        if (spectrumWindow_ == 0) return;
+        djCreateFeedback(player, DJ_FEEDBACK_SPECTRUM, spectrumWindow_);
+    } else if (djResizeMemoryWindow(spectrumWindow_, size.width(), size.height()) != DJ_OK) {
+        return;
+    }
+    djSetFeedbackHwnd(player, DJ_FEEDBACK_SPECTRUM, spectrumWindow_);
+    // The bands spread over the width; the record change rebuilds the display once more.
+    const auto *live = static_cast<const SpectrumConfig *>(djGetConfigFeedback(player, DJ_FEEDBACK_SPECTRUM));
+    if (!live) return;
+    SpectrumConfig config = *live;
+    config.barWidth = spectrumBarWidth(size.width());
+    djSetConfigFeedback(player, DJ_FEEDBACK_SPECTRUM, &config);
+}
+
+// The display has one look, whatever style the window asks for.
 void DjPlayerControl::setSpectrumStyle(int16_t, int32_t) {}
-void DjPlayerControl::showSpectrum(int16_t, int32_t) {}
+
+void DjPlayerControl::showSpectrum(int16_t player, int32_t mode) {
+    if (running_) djShowFeedback(player, DJ_FEEDBACK_SPECTRUM, mode != 0 ? 1 : 0);
+}
+
+QImage DjPlayerControl::spectrumPicture(int16_t) {
+    int32_t width = 0, height = 0;
+    const uint32_t *pixels = spectrumWindow_ ? djGetMemoryWindowPixels(spectrumWindow_, &width, &height) : nullptr;
+    if (!pixels || width < 1 || height < 1) return {};
+    // The engine's 0x00RRGGBB pixels are the image's own layout; the copy outlives the next resize.
+    return QImage(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_RGB32).copy();
+}
 
 // Nothing in the engine depends on the window's loop section.
 void DjPlayerControl::loopCleared(int16_t, int16_t) {}

@@ -47,9 +47,10 @@ public:
     QString playListItemText(int16_t player, int16_t index, int32_t kind) override;
     int32_t playListAdd(int16_t player, const QString &path, int16_t position) override;
     void playListRemove(int16_t player, int16_t index) override;
-    void attachSpectrum(int16_t player, uint32_t window) override;
+    void attachSpectrum(int16_t player, QSize size) override;
     void setSpectrumStyle(int16_t player, int32_t style) override;
     void showSpectrum(int16_t player, int32_t mode) override;
+    QImage spectrumPicture(int16_t player) override;
     void loopCleared(int16_t player, int16_t flag) override;
 
     // Runs on the window thread for each engine event.
@@ -68,6 +69,8 @@ private:
     int16_t balance_ = 0;
     float tempo_ = 0;
     int16_t semitones_ = 0;
+    // The engine's memory window the spectrum display draws into; 0 before attachSpectrum.
+    uint32_t spectrumWindow_ = 0;
 };
 
 }  // namespace tarvio

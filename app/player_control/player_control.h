@@ -6,6 +6,8 @@
 // thread, one at a time, in the order the engine raised them.
 #pragma once
 
+#include <QImage>
+#include <QSize>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -20,6 +22,9 @@ enum PositionUnit : int32_t {
     kUnitSeconds = DJ_UNIT_SECONDS,
     kUnitPercent = DJ_UNIT_PERCENT,
 };
+
+// How often the spectrum display is redrawn while its player plays, ms.
+inline constexpr int kSpectrumPeriodMs = 50;
 
 // The kinds of play-list entry text that the window shows (the engine's old-form list texts).
 enum EntryText : int32_t {
@@ -95,10 +100,13 @@ public:
     virtual int32_t playListAdd(int16_t player, const QString &path, int16_t position) = 0;
     virtual void playListRemove(int16_t player, int16_t index) = 0;
 
-    // The spectrum display drawn into a window of the caller.
-    virtual void attachSpectrum(int16_t player, uint32_t window) = 0;
+    // The player's spectrum display, drawn into a picture of `size` pixels that the control
+    // holds; a later call redraws it at the new size from then on. The bars spread over the width.
+    virtual void attachSpectrum(int16_t player, QSize size) = 0;
     virtual void setSpectrumStyle(int16_t player, int32_t style) = 0;
     virtual void showSpectrum(int16_t player, int32_t mode) = 0;
+    // The spectrum's picture as it is now; null before attachSpectrum.
+    virtual QImage spectrumPicture(int16_t player) = 0;
 
     // The loop section was cleared in the window.
     virtual void loopCleared(int16_t player, int16_t flag) = 0;

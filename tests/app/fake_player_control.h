@@ -2,7 +2,9 @@
 // as queued calls on the window thread.
 #pragma once
 
+#include <QColor>
 #include <QFile>
+#include <QImage>
 #include <QMetaObject>
 #include <QObject>
 #include <QString>
@@ -27,6 +29,8 @@ public:
     int32_t currentPercent = 0;
     SongTimes times{0, 0};
     std::vector<FakeEntry> entries;
+    QColor spectrumColour = Qt::green;
+    QSize spectrumSize;
 
     // Every member call, as "name args".
     QStringList calls;
@@ -112,9 +116,19 @@ public:
         record(QStringLiteral("remove %1").arg(index));
         if (index >= 0 && index < static_cast<int>(entries.size())) entries.erase(entries.begin() + index);
     }
-    void attachSpectrum(int16_t, uint32_t) override { record("attachSpectrum"); }
+    // The spectrum's picture is a plain fill of `spectrumColour` at the size last attached.
+    void attachSpectrum(int16_t, QSize size) override {
+        record(QStringLiteral("attachSpectrum %1x%2").arg(size.width()).arg(size.height()));
+        spectrumSize = size;
+    }
     void setSpectrumStyle(int16_t, int32_t style) override { record(QStringLiteral("spectrumStyle %1").arg(style)); }
     void showSpectrum(int16_t, int32_t mode) override { record(QStringLiteral("showSpectrum %1").arg(mode)); }
+    QImage spectrumPicture(int16_t) override {
+        if (spectrumSize.isEmpty()) return {};
+        QImage picture(spectrumSize, QImage::Format_RGB32);
+        picture.fill(spectrumColour);
+        return picture;
+    }
     void loopCleared(int16_t, int16_t flag) override { record(QStringLiteral("loopCleared %1").arg(flag)); }
 
     // The sound (or its play range) reaches its end, as the engine reports it.

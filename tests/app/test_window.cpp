@@ -92,7 +92,7 @@ private slots:
 
     void startupWithoutConfiguration() {
         open();
-        QCOMPARE(control->calls.mid(0, 5), QStringList({"outputCount", "start 3", "attachSpectrum", "spectrumStyle 11",
+        QCOMPARE(control->calls.mid(0, 5), QStringList({"outputCount", "start 3", "attachSpectrum 566x75", "spectrumStyle 11",
                                                         "showSpectrum -1"}));
         QVERIFY(control->calls.contains("unit 1"));
         QCOMPARE(control->lastCall("volume"), QStringLiteral("volume 50"));
