@@ -32,7 +32,8 @@ void HelpWindow::open(QWidget *owner, const QString &helpFile) {
     auto *window = owner ? owner->findChild<HelpWindow *>(QString(), Qt::FindDirectChildrenOnly) : nullptr;
     if (!window) {
         window = new HelpWindow(owner);
-        if (!owner) window->setAttribute(Qt::WA_DeleteOnClose);
+        if (owner) window->move(owner->window()->geometry().center() - QPoint(window->width() / 2, window->height() / 2));
+        else window->setAttribute(Qt::WA_DeleteOnClose);
     }
     window->page->setSource(QUrl::fromLocalFile(QFileInfo(helpFile).absoluteFilePath()));
     window->show();

@@ -9,6 +9,9 @@ namespace tarvio {
 NavButton::NavButton(QWidget *parent, Glyph glyph, const QString &caption) : QAbstractButton(parent), glyph_(glyph) {
     setText(caption);
     setCursor(Qt::PointingHandCursor);
+    QFont captionFont = font();
+    captionFont.setPixelSize(11);  // "Home Page" fits beside its picture
+    setFont(captionFont);
 }
 
 void NavButton::paintEvent(QPaintEvent *) {
