@@ -19,7 +19,9 @@ void SpectrumPanel::attach(int16_t player) {
 }
 
 void SpectrumPanel::refresh() {
-    picture_ = control_.spectrumPicture(player_);
+    QImage next = control_.spectrumPicture(player_);
+    if (next == picture_) return;  // stopped or paused: nothing to repaint
+    picture_ = std::move(next);
     update();
 }
 
