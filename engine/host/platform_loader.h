@@ -1,15 +1,14 @@
-// Unpacks the embedded platform libraries into a private folder, loads and binds them.
+// Loads the embedded platform libraries and binds them.
 //
-// The libraries are written fresh at every start-up into a folder made with mkdtemp (mode 0700),
-// so nothing another user placed in the shared temporary folder is ever loaded. The core is
-// loaded first and globally: the other three name it (by its soname) as a dependency and are
-// bound against that already loaded copy.
+// Each library is loaded fresh at every start-up from the engine's own bytes, kept where no
+// other user can reach them (see LibraryImage), so nothing another user placed in a shared
+// folder is ever loaded. The core is loaded first and globally: the other three name it (by its
+// soname) as a dependency and are bound against that already loaded copy.
 #pragma once
 
 #include <array>
-#include <string>
-
 #include "embedded_platform.h"
+#include "library_image.h"
 #include "platform_api.h"
 
 namespace velmor::engine {
@@ -21,29 +20,22 @@ public:
     PlatformLoader &operator=(const PlatformLoader &) = delete;
     ~PlatformLoader() { unloadAll(); }
 
-    // Writes `which` from the engine's resources as its file ("vlmA.tmp".."vlmD.tmp") in the
-    // private folder (made on first use), loads it and binds its names into `tables`.
-    // False on an empty resource, a file that cannot be written, a library that will not load
-    // or a missing name; the library is then not kept loaded.
+    // Loads `which` from the engine's resources (its file labelled "vlmA.tmp".."vlmD.tmp") and
+    // binds its names into `tables`. False on an empty resource, nowhere safe to keep it, a
+    // library that will not load or a missing name; the library is then not kept loaded.
     bool load(PlatformResource which, Platform &tables);
 
-    // Unloads the extended-formats, CD, tempo and core libraries, in that order, clears `tables`,
-    // and deletes the files and the private folder.
+    // Unloads the extended-formats, CD, tempo and core libraries, in that order, and clears
+    // `tables`.
     void unloadAll(Platform &tables);
-
-    // The private folder ("" while none exists).
-    const std::string &folder() const { return folder_; }
 
 private:
     void unloadAll();
-    bool writeLibraryFile(PlatformResource which, const std::string &path);
 
-    std::string folder_;
-    std::array<void *, 4> handles_{};
-    std::array<std::string, 4> paths_{};
+    std::array<LibraryImage, 4> images_;
 };
 
-// The file name a platform library gets in the private folder.
+// The label of a platform library's file.
 const char *platformFileName(PlatformResource which);
 
 }  // namespace velmor::engine

@@ -12,4 +12,9 @@ std::string temporaryFolder();
 // user can enter it). Empty on failure.
 std::string makePrivateFolder(const std::string &prefix);
 
+// True when no other user can rename, remove or add entries in `folder` nor in any folder above
+// it: each belongs to this user or to the system, and is either closed to writing by others or
+// sticky (where only an entry's owner may rename or remove it).
+bool isSafeParentFolder(const std::string &folder);
+
 }  // namespace velmor::engine

@@ -3,9 +3,15 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <csignal>
 #include <fstream>
+#include <map>
+#include <string>
+#include <thread>
 
 #include "engine_host.h"
 
@@ -29,30 +35,66 @@ TEST_F(StartupTest, InitAndExitAlternateWithoutLeavingThreadsFilesOrFolders) {
     ASSERT_TRUE(writeAudio(tone, sine(440.0, 0.2), FileFormat::Wav16));
     for (int cycle = 0; cycle < 15; ++cycle) {
         ASSERT_EQ(djInit(1), 1) << "cycle " << cycle;
-        EXPECT_EQ(EngineHost::entries(host.engineTemp()), 1u) << "one private folder while running";
+        EXPECT_EQ(EngineHost::entries(host.engineTemp()), 0u) << "nothing in the temporary folder";
         djInitOutputs(0, 500);
         const int16_t player = djAddPlayer(0);  // starts the poll thread
         ASSERT_GE(player, 0);
         // A tempo stream needs the tempo library bound to this start-up's core.
         EXPECT_EQ(djLoadSoundForMixing(player, tone.c_str()), 0) << "cycle " << cycle;
         djExit();
-        EXPECT_EQ(EngineHost::entries(host.engineTemp()), 0u) << "private folder removed, cycle " << cycle;
         EXPECT_EQ(threadCount(), threads) << "cycle " << cycle;
         EXPECT_EQ(openFileCount(), files) << "cycle " << cycle;
     }
 }
 
-TEST_F(StartupTest, PrivateFolderIsClosedToOthersAndHoldsTheFreshLibraries) {
-    ASSERT_EQ(djInit(1), 1);
-    const auto folder = std::filesystem::directory_iterator(host.engineTemp())->path();
-    EXPECT_EQ(std::filesystem::status(folder).permissions() & std::filesystem::perms::all, std::filesystem::perms::owner_all);
-    for (const char *name : {"vlmA.tmp", "vlmB.tmp", "vlmC.tmp", "vlmD.tmp"}) {
-        EXPECT_TRUE(std::filesystem::exists(folder / name)) << name;
+// The descriptors of this process open on the platform's memory files, by the file's name
+// ("/memfd:vlmA.tmp (deleted)" ...).
+std::map<std::string, int> platformMemoryFiles() {
+    std::map<std::string, int> files;
+    for (const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        const std::string target = std::filesystem::read_symlink(entry.path(), error).string();
+        if (target.rfind("/memfd:vlm", 0) == 0) files[target] = std::stoi(entry.path().filename().string());
     }
-    // The platform functions the engine bound are the ones from the folder.
-    Dl_info info{};
-    ASSERT_NE(dladdr(platformFunction<void *>("BASS_Init"), &info), 0);
-    EXPECT_EQ(std::filesystem::path(info.dli_fname), folder / "vlmA.tmp");
+    return files;
+}
+
+// True while any part of a platform library is mapped into this process.
+bool platformMapped() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("vlm") != std::string::npos) return true;
+    return false;
+}
+
+TEST_F(StartupTest, PlatformRunsFromSealedMemoryFilesThatNoOtherUserCanSwap) {
+    // A temporary folder anyone may change, and another user watching it for a library to swap.
+    std::filesystem::permissions(host.engineTemp(), std::filesystem::perms::all);
+    std::atomic<bool> stop{false};
+    std::atomic<int> seen{0};
+    std::thread otherUser([&] {
+        while (!stop) {
+            for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(host.engineTemp())) ++seen;
+        }
+    });
+    constexpr int kAllSeals = F_SEAL_WRITE | F_SEAL_GROW | F_SEAL_SHRINK | F_SEAL_SEAL;
+    for (int startUp = 0; startUp < 3; ++startUp) {
+        ASSERT_EQ(djInit(1), 1);
+        const auto files = platformMemoryFiles();
+        ASSERT_EQ(files.size(), 4u) << "start-up " << startUp;
+        for (const auto &[name, fd] : files) {
+            // Sealed: not even this process can change the loaded code's file.
+            EXPECT_EQ(fcntl(fd, F_GET_SEALS) & kAllSeals, kAllSeals) << name;
+            EXPECT_EQ(pwrite(fd, "x", 1, 0), -1) << name;
+        }
+        djExit();
+        EXPECT_TRUE(platformMemoryFiles().empty()) << "the memory files go with the libraries";
+        EXPECT_FALSE(platformMapped()) << "the next start-up loads the platform afresh";
+    }
+    stop = true;
+    otherUser.join();
+    EXPECT_EQ(seen, 0) << "nothing was ever put in the shared folder";
 }
 
 TEST_F(StartupTest, SecondInitChangesNothingNotEvenTheExtendedFormatsSwitch) {
@@ -60,7 +102,6 @@ TEST_F(StartupTest, SecondInitChangesNothingNotEvenTheExtendedFormatsSwitch) {
     const int16_t outputs = djGetOutputsCount();
     EXPECT_EQ(djInit(1), 1);
     EXPECT_EQ(djGetOutputsCount(), outputs);
-    EXPECT_EQ(EngineHost::entries(host.engineTemp()), 1u);
 
     djInitOutputs(0, 500);
     const int16_t player = djAddPlayer(0);
@@ -215,16 +256,30 @@ int32_t recordMessage(const char *, const char *text, int32_t) {
     return 1;
 }
 
-TEST_F(StartupTest, UnusableTemporaryFolderFailsStartUpWithAMessageAndLeavesNothing) {
+TEST_F(StartupTest, PlatformThatCannotBeKeptAnywhereFailsStartUpWithAMessageAndLeavesNothing) {
     EXPECT_EQ(djSetMessageHandler(&recordMessage), nullptr);
+    // No file of this process may grow past 64 KB, memory files included, and there is no
+    // temporary folder to fall back on.
+    struct sigaction ignore {}, saved {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &saved);
+    rlimit limit{}, savedLimit{};
+    getrlimit(RLIMIT_FSIZE, &savedLimit);
+    limit = savedLimit;
+    limit.rlim_cur = 64 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limit);
     setenv("TMPDIR", host.file("missing/folder").c_str(), 1);
-    EXPECT_EQ(djInit(1), 0);
+    const int result = djInit(1);
+    setrlimit(RLIMIT_FSIZE, &savedLimit);
+    sigaction(SIGXFSZ, &saved, nullptr);
+
+    EXPECT_EQ(result, 0);
     ASSERT_EQ(shownMessages.size(), 1u);
     EXPECT_EQ(shownMessages[0], "### Internal error, cannot load engine Number 1");
     EXPECT_EQ(djGetOutputsCount(), 0);
     EXPECT_EQ(platformFunction<void *>("BASS_Init"), nullptr) << "nothing of the platform stays loaded";
 
-    setenv("TMPDIR", host.engineTemp().c_str(), 1);
+    // The temporary folder is not needed while memory files can be made.
     EXPECT_EQ(djInit(1), 1);
     EXPECT_EQ(djSetMessageHandler(nullptr), &recordMessage);
 }

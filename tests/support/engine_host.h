@@ -72,7 +72,7 @@ private:
     std::vector<RecordedEvent> events_;
 };
 
-// A private temporary folder (as TMPDIR, so the engine's private folder lands in it), a private
+// A private temporary folder (as TMPDIR, for anything the engine would keep there), a private
 // runtime folder (for the start-up lock) and two virtual outputs: a WAV writer and a null device.
 // The environment is restored when the host goes.
 class EngineHost {
@@ -100,7 +100,7 @@ public:
     std::filesystem::path file(const std::string &name) const { return files_.path() / name; }
     std::filesystem::path wavOutput() const { return files_.path() / "out.wav"; }
 
-    // Entries in the engine's temporary folder (its private folder while the engine runs).
+    // Entries in the engine's temporary folder.
     static std::size_t entries(const std::filesystem::path &folder) {
         std::size_t n = 0;
         for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator(folder)) ++n;

@@ -1,30 +1,12 @@
 #include "platform_loader.h"
 
 #include <dlfcn.h>
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-
-#include "temp_folder.h"
 
 namespace velmor::engine {
 
 namespace {
 
 std::size_t slotOf(PlatformResource which) { return static_cast<std::size_t>(which); }
-
-bool writeAll(int fd, std::span<const std::byte> bytes) {
-    while (!bytes.empty()) {
-        const ssize_t written = write(fd, bytes.data(), bytes.size());
-        if (written < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        bytes = bytes.subspan(static_cast<std::size_t>(written));
-    }
-    return true;
-}
 
 bool bindTables(PlatformResource which, void *library, Platform &tables) {
     switch (which) {
@@ -53,39 +35,15 @@ const char *platformFileName(PlatformResource which) {
     return "";
 }
 
-bool PlatformLoader::writeLibraryFile(PlatformResource which, const std::string &path) {
-    const std::span<const std::byte> bytes = embeddedPlatformLibrary(which);
-    if (bytes.empty()) return false;
-    // O_EXCL: the folder is ours and new, so the file must not exist; never reuse one.
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0700);
-    if (fd < 0) return false;
-    const bool written = writeAll(fd, bytes);
-    const bool closed = close(fd) == 0;
-    if (!written || !closed) {
-        unlink(path.c_str());
-        return false;
-    }
-    return true;
-}
-
 bool PlatformLoader::load(PlatformResource which, Platform &tables) {
-    const std::size_t slot = slotOf(which);
-    if (handles_[slot]) return true;
-    if (folder_.empty()) folder_ = makePrivateFolder("velmor-");
-    if (folder_.empty()) return false;
-
-    const std::string path = folder_ + "/" + platformFileName(which);
-    if (!writeLibraryFile(which, path)) return false;
-    paths_[slot] = path;
-
-    const int mode = which == PlatformResource::Core ? (RTLD_NOW | RTLD_GLOBAL) : (RTLD_NOW | RTLD_LOCAL);
-    void *library = dlopen(path.c_str(), mode);
-    if (!library) return false;
-    if (!bindTables(which, library, tables)) {
-        dlclose(library);
+    LibraryImage &image = images_[slotOf(which)];
+    if (image.library()) return true;
+    const bool global = which == PlatformResource::Core;
+    if (!image.open(embeddedPlatformLibrary(which), platformFileName(which), global)) return false;
+    if (!bindTables(which, image.library(), tables)) {
+        image.close();
         return false;
     }
-    handles_[slot] = library;
     keepFftLibraryLoaded();
     return true;
 }
@@ -96,17 +54,8 @@ void PlatformLoader::unloadAll(Platform &tables) {
 }
 
 void PlatformLoader::unloadAll() {
-    for (PlatformResource which : {PlatformResource::Ext, PlatformResource::Cd, PlatformResource::Fx, PlatformResource::Core}) {
-        void *&library = handles_[slotOf(which)];
-        if (library) dlclose(library);
-        library = nullptr;
-    }
-    for (std::string &path : paths_) {
-        if (!path.empty()) unlink(path.c_str());
-        path.clear();
-    }
-    if (!folder_.empty()) rmdir(folder_.c_str());
-    folder_.clear();
+    for (PlatformResource which : {PlatformResource::Ext, PlatformResource::Cd, PlatformResource::Fx, PlatformResource::Core})
+        images_[slotOf(which)].close();
 }
 
 }  // namespace velmor::engine
