@@ -1,4 +1,4 @@
-// Loads, plays, seeks, moves and closes from two threads while the poll thread watches: nothing
+// Loads (single sounds and list items), plays, seeks, moves and closes from two threads while the poll thread watches: nothing
 // may crash, race or deadlock (run under the sanitizers).
 #include <atomic>
 #include <random>
@@ -15,7 +15,7 @@ void workOn(int16_t player, const std::vector<std::string> &paths, unsigned seed
     std::mt19937 random(seed);
     while (!stop) {
         const std::string &path = paths[random() % paths.size()];
-        switch (random() % 9) {
+        switch (random() % 10) {
             case 0: djLoadSound(player, path.c_str()); break;
             case 1: djLoadSoundForMixing(player, path.c_str()); break;
             case 2: djPlaySound(player, 0); break;
@@ -24,6 +24,7 @@ void workOn(int16_t player, const std::vector<std::string> &paths, unsigned seed
             case 5: djForwardSound(player); break;
             case 6: djPauseSound(player); break;
             case 7: djCloseSound(player); break;
+            case 8: djPlayListExecAt(player, static_cast<int16_t>(random() % paths.size())); break;  // a list item's load
             default:
                 djGetCurrentPos(player);
                 djGetCurrentPercentage(player);
@@ -40,6 +41,10 @@ TEST_F(PlaybackStress, TwoThreadsReplaceAndCloseSoundsUnderThePollThread) {
     ASSERT_GE(second, 0);
     djSetScaleUnits(player, 0);
     djSetScaleUnits(second, 0);
+    for (const std::string &path : paths) {
+        ASSERT_GE(djPlayListAddItem(player, path.c_str(), 32767), 0);
+        ASSERT_GE(djPlayListAddItem(second, path.c_str(), 32767), 0);
+    }
 
     std::atomic<bool> stop{false};
     std::thread one([&] { workOn(player, paths, 1, stop); });

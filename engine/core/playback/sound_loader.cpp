@@ -193,16 +193,18 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
     return {};
 }
 
-// Steps 11 to 14: events, sample rate, settings, BPM. Caller holds the player's lock.
-void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &events) {
+// Steps 11 to 14: events, sample rate, settings, BPM, for the sound this load opened as
+// `listMode` (read when it was opened: another load may have changed both since). Caller holds
+// the player's lock.
+void finishLoad(CPlayer &player, const LoadRequest &request, int16_t listMode, DeferredEvents &events) {
     const bool mixing = isMixing(request.variant);
     if (request.variant == LoadVariant::Memory) {
         // analysed by the caller; raises no event
-    } else if (player.listMode == 0 || request.variant == LoadVariant::Mono) {
+    } else if (listMode == 0 || request.variant == LoadVariant::Mono) {
         events.add(player.index, DJ_EVENT_LOADED, 0);
     } else {
         events.add(player.index, DJ_EVENT_LIST_ITEM_LOADED, playerSteps().currentPlayListItem(player));
-        if (player.listMode == 2 && mixing) {
+        if (listMode == 2 && mixing) {
             platform().core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, 0, VP_KEEP_PAN);
             events.add(player.index, DJ_EVENT_VOLUME, 0);
         }
@@ -219,9 +221,9 @@ void finishLoad(CPlayer &player, const LoadRequest &request, DeferredEvents &eve
     }
 }
 
-bool analysesFile(const CPlayer &player, LoadVariant variant) {
+bool analysesFile(int16_t listMode, LoadVariant variant) {
     if (variant == LoadVariant::Memory) return true;
-    return variant != LoadVariant::Mono && player.listMode != 0;
+    return variant != LoadVariant::Mono && listMode != 0;
 }
 
 // The CD-track rule: read the track into memory with the CD track reader, then load that image.
@@ -274,19 +276,30 @@ int32_t loadSound(int16_t number, const LoadRequest &request) {
 
     DeferredEvents events;  // raised after every lock below is released
     OpenOutcome outcome;
+    uint32_t opened = 0;
+    int16_t listMode = 0;
     {
         std::lock_guard lock(player->mutex);
         outcome = openSound(*player, request);
         if (outcome.result != DJ_OK || outcome.readCdTrack) player->loading = false;
+        opened = player->channel;
+        listMode = player->listMode;
     }
     if (outcome.readCdTrack) return loadCdTrack(number, *player, request, outcome);
     if (outcome.result != DJ_OK) return outcome.result;
 
-    // The analysis may ask the host (message handler), so it runs without the lock.
-    if (analysesFile(*player, request.variant)) playerSteps().analyzeFile(number);
+    // The analysis may ask the host (message handler), so it runs without the lock; it keeps
+    // its results only for the sound it analysed.
+    if (analysesFile(listMode, request.variant)) playerSteps().analyzeFile(number);
 
     std::lock_guard lock(player->mutex);
-    finishLoad(*player, request, events);
+    // Another thread's load or close replaced the sound meanwhile: that sound is finished by its
+    // own load, and this one is gone.
+    if (player->channel != opened) {
+        if (isMixing(request.variant)) player->loading = false;
+        return DJ_OK;
+    }
+    finishLoad(*player, request, listMode, events);
     return DJ_OK;
 }
 
