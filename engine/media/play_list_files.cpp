@@ -1,18 +1,26 @@
 #include "play_list_files.h"
 
 #include <cctype>
+#include <algorithm>
 #include <cstring>
-#include <memory>
 
+#include "file_access.h"
+#include "file_replace.h"
 #include "play_list_paths.h"
 
 namespace velmor::media {
 
 namespace {
 
-using File = std::unique_ptr<std::FILE, int (*)(std::FILE *)>;
-
-File openFile(const std::string &path, const char *mode) { return File(std::fopen(path.c_str(), mode), &std::fclose); }
+// The whole list file, when it is a regular file of at most kMaxListFileBytes: a device or a FIFO
+// in a list's place neither blocks nor floods the reader.
+std::optional<std::string> readListFile(const std::string &path) {
+    host::ReadOnlyFile file;
+    if (!file.open(path) || file.size() > kMaxListFileBytes) return std::nullopt;
+    std::string text(static_cast<size_t>(file.size()), '\0');
+    if (!file.readAt(0, text.data(), text.size())) return std::nullopt;
+    return text;
+}
 
 // A line read by the list reader is an item when it is an address or a path; relative paths
 // are joined to the folder of the list file.
@@ -36,21 +44,28 @@ std::optional<std::string> m3uItem(std::string line, const std::string &folder) 
 
 }  // namespace
 
-std::vector<std::string> readM3u(std::FILE *file, const std::string &listPath) {
+std::vector<std::string> parseM3u(const std::string &text, const std::string &listPath) {
     const size_t slash = listPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
     std::vector<std::string> items;
-    char piece[260];
-    while (std::fgets(piece, sizeof piece, file)) {
-        if (auto item = m3uItem(std::string(piece, std::strlen(piece)), folder)) items.push_back(std::move(*item));
+    size_t at = 0;
+    while (at < text.size()) {
+        // A piece runs to the end of its line, but at most kM3uPieceLength characters.
+        const size_t newline = text.find('\n', at);
+        const size_t lineEnd = newline == std::string::npos ? text.size() : newline + 1;
+        const size_t end = std::min(lineEnd, at + kM3uPieceLength);
+        std::string piece = text.substr(at, end - at);
+        piece.resize(std::strlen(piece.c_str()));  // text ends at a NUL, as in any C text
+        at = end;
+        if (auto item = m3uItem(std::move(piece), folder)) items.push_back(std::move(*item));
     }
     return items;
 }
 
 std::optional<std::vector<std::string>> readM3u(const std::string &listPath) {
-    File file = openFile(listPath, "rb");
-    if (!file) return std::nullopt;
-    return readM3u(file.get(), listPath);
+    const auto text = readListFile(listPath);
+    if (!text) return std::nullopt;
+    return parseM3u(*text, listPath);
 }
 
 std::vector<std::string> parsePls(const std::string &text) {
@@ -75,38 +90,30 @@ std::vector<std::string> parsePls(const std::string &text) {
 }
 
 std::optional<std::vector<std::string>> readPls(const std::string &listPath) {
-    File file = openFile(listPath, "rb");
-    if (!file) return std::nullopt;
-    std::string text;
-    char buffer[65536];
-    size_t got = 0;
-    while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) text.append(buffer, got);
-    return parsePls(text);
+    const auto text = readListFile(listPath);
+    if (!text) return std::nullopt;
+    return parsePls(*text);
 }
 
 bool writeM3u(const std::string &listPath, const std::vector<std::string> &paths) {
-    File file = openFile(listPath, "wb");
-    if (!file) return false;
-    bool ok = true;
-    for (const auto &path : paths) ok = ok && std::fprintf(file.get(), "%s\r\n", path.c_str()) >= 0;
-    return std::fflush(file.get()) == 0 && ok;
+    std::string text;
+    for (const auto &path : paths) text += path + "\r\n";
+    return host::replaceFile(listPath, text);
 }
 
 bool writePls(const std::string &listPath, const std::vector<PlsEntry> &entries) {
-    File file = openFile(listPath, "wb");
-    if (!file) return false;
-    std::FILE *f = file.get();
-    bool ok = std::fprintf(f, "[playlist]\r\n") >= 0;
+    std::string text = "[playlist]\r\n";
     int n = 0;
     for (const auto &e : entries) {
         ++n;
-        ok = ok && std::fprintf(f, "File%d=%s\r\n", n, e.path.c_str()) >= 0;
-        ok = ok && std::fprintf(f, "Title%d=%s\r\n", n, e.title.c_str()) >= 0;
+        const std::string number = std::to_string(n);
+        text += "File" + number + "=" + e.path + "\r\n";
+        text += "Title" + number + "=" + e.title + "\r\n";
         // Unsigned arithmetic: a duration never measured (-1) writes 4294967.
-        ok = ok && std::fprintf(f, "Length%d=%d\r\n", n, static_cast<int>(static_cast<uint32_t>(e.durationMs) / 1000u)) >= 0;
+        text += "Length" + number + "=" + std::to_string(static_cast<uint32_t>(e.durationMs) / 1000u) + "\r\n";
     }
-    ok = ok && std::fprintf(f, "NumberOfEntries=%d\r\nVersion=2\r\n", n) >= 0;
-    return std::fflush(f) == 0 && ok;
+    text += "NumberOfEntries=" + std::to_string(n) + "\r\nVersion=2\r\n";
+    return host::replaceFile(listPath, text);
 }
 
 }  // namespace velmor::media

@@ -1,6 +1,8 @@
 // Play lists as a host sees them: files, editing, item texts and execution with its events.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
 #include <sstream>
 
@@ -207,6 +209,42 @@ TEST_F(PlayListApi, BadListFiles) {
         writeBytes(host.file(name), noise);
         EXPECT_EQ(djPlayListLoad(player, host.file(name).c_str(), 1), 0) << name;
     }
+}
+
+TEST_F(PlayListApi, OnlyRegularListFilesOfAFewMegabytesAreRead) {
+    std::filesystem::create_directory(host.file("folder.m3u"));
+    ASSERT_EQ(mkfifo(host.file("fifo.m3u").c_str(), 0600), 0);  // would block an open for reading
+    std::filesystem::create_symlink("/dev/zero", host.file("zero.pls"));  // would never end
+    std::filesystem::create_symlink("/dev/urandom", host.file("random.m3u"));
+    std::ofstream(host.file("huge.m3u")) << std::string(5 * 1024 * 1024, '#') << "\r\n/a.mp3\r\n";
+    for (const char *name : {"folder.m3u", "fifo.m3u", "zero.pls", "random.m3u", "huge.m3u", "missing.m3u"}) {
+        ASSERT_EQ(djPlayListAddItem(player, "/a.mp3", 0), 0);
+        EXPECT_EQ(djPlayListLoad(player, host.file(name).c_str(), 1), DJ_ERR_LIST_LOAD) << name;
+        EXPECT_EQ(djPlayListGetCount(player), 0) << name;
+    }
+}
+
+TEST_F(PlayListApi, SavingReplacesTheFileAndNeverFollowsALinkInItsPlace) {
+    ASSERT_EQ(djPlayListAddItem(player, "/music/a.mp3", 0), 0);
+    // A link planted where the list goes: the link is replaced, its target is left alone.
+    const auto target = host.file("precious.txt");
+    std::ofstream(target) << "keep";
+    std::filesystem::create_symlink(target, host.file("planted.m3u"));
+    ASSERT_EQ(djPlayListSave(player, host.file("planted.m3u").c_str(), 0), 0);
+    EXPECT_EQ(readText(target), "keep");
+    EXPECT_FALSE(std::filesystem::is_symlink(host.file("planted.m3u")));
+    EXPECT_EQ(readText(host.file("planted.m3u")), "/music/a.mp3\r\n");
+
+    // Neither a folder nor a FIFO in the list's place is written to or replaced.
+    std::filesystem::create_directory(host.file("folder.pls"));
+    ASSERT_EQ(mkfifo(host.file("fifo.pls").c_str(), 0600), 0);
+    for (const char *name : {"folder.pls", "fifo.pls"}) {
+        EXPECT_EQ(djPlayListSave(player, host.file(name).c_str(), 1), DJ_ERR_LIST_SAVE) << name;
+    }
+    EXPECT_TRUE(std::filesystem::is_directory(host.file("folder.pls")));
+    EXPECT_TRUE(std::filesystem::is_fifo(host.file("fifo.pls")));
+    for (const auto &entry : std::filesystem::directory_iterator(host.file("")))
+        EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << "left beside: " << entry.path();
 }
 
 TEST_F(PlayListApi, UnknownPlayer) {

@@ -9,7 +9,8 @@ namespace velmor::host {
 
 bool ReadOnlyFile::open(const std::string &path) {
     close();
-    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking: a FIFO in the file's place would otherwise wait for a writer in open().
+    handle_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (handle_ < 0) return false;
     struct stat st {};
     if (::fstat(handle_, &st) != 0 || !S_ISREG(st.st_mode)) {
