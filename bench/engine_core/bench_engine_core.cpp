@@ -1,12 +1,17 @@
 // Engine core figures:
 //   - djInit + djInitOutputs + djExit round trip (unpacking and binding the platform, scanning
 //     the devices, opening the outputs, and taking it all down again);
-//   - djLoadSoundForMixing of a 5-minute MP3 (target: under 50 ms, no analysis).
+//   - djLoadSoundForMixing of a 5-minute MP3 (target: under 50 ms, no analysis);
+//   - 1000 start-up and shutdown cycles: threads, open files, thread-local keys and resident
+//     memory must end where they began (the growth counters stay 0, or near it for memory).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <pthread.h>
+
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "dj_api.h"
@@ -30,6 +35,58 @@ void BM_InitOutputsExitRoundTrip(benchmark::State &state) {
     }
 }
 BENCHMARK(BM_InitOutputsExitRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// The process's resources that a start-up could leave behind.
+struct Resources {
+    double threads = 0, files = 0, keys = 0, residentKb = 0;
+};
+
+double statusValue(const std::string &key) {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);)
+        if (line.rfind(key, 0) == 0) return std::stod(line.substr(key.size()));
+    return 0;
+}
+
+Resources resources() {
+    Resources now;
+    now.threads = statusValue("Threads:");
+    now.residentKb = statusValue("VmRSS:");
+    for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++now.files;
+    pthread_key_t key;  // keys are handed out lowest first: a new one's number counts those in use
+    if (pthread_key_create(&key, nullptr) == 0) {
+        now.keys = static_cast<double>(key);
+        pthread_key_delete(key);
+    }
+    return now;
+}
+
+void BM_ThousandStartUpCycles(benchmark::State &state) {
+    setUpOutputs();
+    const auto cycle = [] {
+        if (djInit(1) != 1) return false;
+        djInitOutputs(0, 500);
+        djAddPlayer(0);
+        djExit();
+        return true;
+    };
+    for (int warmUp = 0; warmUp < 3; ++warmUp) cycle();  // the system libraries load once
+    const Resources before = resources();
+    int64_t cycles = 0;
+    for (auto _ : state) {
+        if (!cycle()) {
+            state.SkipWithError(("djInit failed at cycle " + std::to_string(cycles)).c_str());
+            break;
+        }
+        ++cycles;
+    }
+    const Resources after = resources();
+    state.counters["thread_growth"] = after.threads - before.threads;
+    state.counters["file_growth"] = after.files - before.files;
+    state.counters["key_growth"] = after.keys - before.keys;
+    state.counters["resident_growth_kb"] = after.residentKb - before.residentKb;
+}
+BENCHMARK(BM_ThousandStartUpCycles)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
 void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
     static velmor::test::TempDir folder;

@@ -6,7 +6,8 @@
 // them, the bytes go into a file made in a new private folder (mode 0700) and unlinked, folder and
 // all, before anything is written to it; it too is loaded through its descriptor, so nothing is
 // left behind even when the process is killed. That folder is made only under a temporary folder
-// no other user can change the entries of (see isSafeParentFolder).
+// no other user can change the entries of (see isSafeParentFolder). The system libraries a
+// library brings in stay loaded for the life of the process; only the library itself goes.
 #pragma once
 
 #include <cstddef>

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -18,6 +19,14 @@
 namespace velmor::test {
 namespace {
 
+// Thread-local keys are handed out lowest first: a new one's number counts those in use.
+std::size_t threadKeysInUse() {
+    pthread_key_t key;
+    if (pthread_key_create(&key, nullptr) != 0) return SIZE_MAX;
+    pthread_key_delete(key);
+    return key;
+}
+
 class StartupTest : public ::testing::Test {
 protected:
     EngineHost host;
@@ -30,6 +39,7 @@ TEST_F(StartupTest, InitAndExitAlternateWithoutLeavingThreadsFilesOrFolders) {
     djExit();
     const std::size_t threads = threadCount();
     const std::size_t files = openFileCount();
+    const std::size_t keys = threadKeysInUse();
 
     const auto tone = host.file("tone.wav");
     ASSERT_TRUE(writeAudio(tone, sine(440.0, 0.2), FileFormat::Wav16));
@@ -44,6 +54,7 @@ TEST_F(StartupTest, InitAndExitAlternateWithoutLeavingThreadsFilesOrFolders) {
         djExit();
         EXPECT_EQ(threadCount(), threads) << "cycle " << cycle;
         EXPECT_EQ(openFileCount(), files) << "cycle " << cycle;
+        EXPECT_EQ(threadKeysInUse(), keys) << "system libraries stay loaded, cycle " << cycle;
     }
 }
 

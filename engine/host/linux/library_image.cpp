@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <set>
 #include <string>
 
 #include "temp_folder.h"
@@ -80,6 +81,30 @@ bool nameInUse(const std::string &path) {
 
 std::string descriptorPath(int fd) { return "/proc/self/fd/" + std::to_string(fd); }
 
+// The names of the objects loaded in the process now.
+std::set<std::string> loadedObjects() {
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *out) {
+            if (info->dlpi_name && *info->dlpi_name) static_cast<std::set<std::string> *>(out)->insert(info->dlpi_name);
+            return 0;
+        },
+        &names);
+    return names;
+}
+
+// Keeps the system libraries that came in with a platform library (every object new since
+// `before` but the platform's own files) loaded for the life of the process. Only the platform is
+// meant to be loaded afresh at each start-up: system libraries reloaded at every start-up leak
+// what they never give back (thread-local keys, thread pools) until the process dies of it.
+void keepSystemLibraries(const std::set<std::string> &before) {
+    for (const std::string &name : loadedObjects()) {
+        if (before.count(name) || name.rfind("/proc/self/fd/", 0) == 0) continue;
+        // NOLOAD takes a reference to the loaded object only; NODELETE keeps it once that goes.
+        if (void *kept = dlopen(name.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE)) dlclose(kept);
+    }
+}
+
 }  // namespace
 
 bool LibraryImage::open(std::span<const std::byte> bytes, const char *name, bool global, Source source) {
@@ -100,11 +125,13 @@ bool LibraryImage::load(int file, bool global) {
         if (moved < 0) return false;
         file = moved;
     }
+    const std::set<std::string> before = loadedObjects();
     library_ = dlopen(descriptorPath(file).c_str(), RTLD_NOW | (global ? RTLD_GLOBAL : RTLD_LOCAL));
     if (!library_) {
         ::close(file);
         return false;
     }
+    keepSystemLibraries(before);
     file_ = file;
     return true;
 }
