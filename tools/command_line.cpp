@@ -8,6 +8,8 @@
 #include <string_view>
 #include <system_error>
 
+#include "dj_api.h"
+
 namespace velmor::vlm {
 
 namespace {
@@ -78,7 +80,7 @@ private:
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
         }
-        const bool known = name == "--tempo" || name == "--pitch" || name == "--from" || name == "--to" ||
+        const bool known = name == "--tempo" || name == "--pitch" || name == "--quality" || name == "--from" || name == "--to" ||
                            name == "--output" || name == "--eq" || name == "--fx" || name == "--seconds";
         if (!known) return refuse("unknown option '" + name + "'");
         const bool levels = name == "--seconds";
@@ -108,6 +110,10 @@ private:
             const auto pitch = parseNumber<int>(value);
             if (!pitch || *pitch < -50 || *pitch > 50) return refuse("--pitch takes whole semitones from -50 to 50");
             return setOnce(play.pitchSemitones, static_cast<int16_t>(*pitch), name);
+        }
+        if (name == "--quality") {
+            if (value != "standard" && value != "high") return refuse("--quality takes standard or high");
+            return setOnce(play.stretchQuality, static_cast<int16_t>(value == "high" ? DJ_STRETCH_HIGH : DJ_STRETCH_STANDARD), name);
         }
         if (name == "--eq") return storeBand(value, play);
         if (name == "--fx") {
@@ -241,6 +247,8 @@ std::string usageText() {
            "Options of play and render:\n"
            "  --tempo PCT                 speed without pitch change, -90 to 90 percent\n"
            "  --pitch SEMITONES           pitch without speed change, -50 to 50\n"
+           "  --quality standard|high     how tempo and pitch stretch: standard (low latency) or high\n"
+           "                              (finer transients)\n"
            "  --from MS, --to MS          play only this range, in ms of the sound's own time\n"
            "  --output N                  play only: output number from 'vlm devices' (default 0)\n"
            "  --eq FREQ:BW:GAIN           an equalizer band: centre 80 to 16000 Hz, width 1 to 36\n"

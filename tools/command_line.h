@@ -22,6 +22,7 @@ struct EqualizerBandOption {
 struct PlayOptions {
     std::optional<float> tempoPercent;      // -90..90, speed without pitch change
     std::optional<int16_t> pitchSemitones;  // -50..50, pitch without speed change
+    std::optional<int16_t> stretchQuality;  // DjStretchQuality
     std::optional<uint32_t> fromMs;
     std::optional<uint32_t> toMs;
     int16_t output = 0;                     // play only: render always plays on its own WAV output

@@ -29,6 +29,9 @@ Loaded loadForMixing(const std::string &file, int16_t output, std::ostream &err)
 }
 
 int applyOptions(int16_t player, const PlayOptions &options, std::ostream &err) {
+    if (options.stretchQuality)
+        if (const int16_t r = djSetStretchQuality(player, *options.stretchQuality); r != DJ_OK)
+            return engineError(err, "stretch quality", r);
     if (options.tempoPercent)
         if (const int16_t r = djSetTempoPerc(player, *options.tempoPercent); r != DJ_OK)
             return engineError(err, "tempo", r);

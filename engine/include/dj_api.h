@@ -414,6 +414,16 @@ DJ_API int16_t djSetTempoPerc(int16_t player, float tempo);
 DJ_API int16_t djSetRatePerc(int16_t player, float rate);
 /* Pitch in semitones -50..50, without speed change; no event. */
 DJ_API int16_t djSetPitch(int16_t player, int16_t semitones);
+/* Extension: how a tempo stream stretches, DJ_STRETCH_STANDARD (low latency, the default) or
+ * DJ_STRETCH_HIGH (finer transients, for slowed-down practice, more latency and CPU). A player
+ * setting: accepted with or without a sound, applied at once to a sound loaded for mixing and
+ * to every later one. -1 unknown player, -3 neither value, -25 refused by the platform (the
+ * stored value is then unchanged). */
+enum DjStretchQuality {
+    DJ_STRETCH_STANDARD = 0,
+    DJ_STRETCH_HIGH = 1
+};
+DJ_API int16_t djSetStretchQuality(int16_t player, int16_t quality);
 /* Volume in percent 0..100 (scale other than 1), or in the engine's decibel form (scale 1):
  * 20 * ln(percent / 100), natural logarithm, -100 for silence. Immediate, no slide. Kept for
  * later sounds. -1 unknown player, -20 no sound. */

@@ -29,6 +29,11 @@ protected:
     struct Tempo {
         float tempo = 0, rate = 0, pitch = 0;
     };
+    float stretchQuality() {
+        float quality = -1.0f;
+        platform().core.BASS_ChannelGetAttribute(channelOf(), VP_ATTRIB_TEMPO_QUALITY, &quality);
+        return quality;
+    }
     Tempo tempoSettings() {
         Tempo t;
         platform().fx.BASS_FX_TempoGet(channelOf(), &t.tempo, &t.rate, &t.pitch);
@@ -122,6 +127,27 @@ TEST_F(TempoVolume, SettingsMadeForOneSoundAreInForceForTheNext) {
     EXPECT_FLOAT_EQ(t.rate, 22050.0f * 0.9f) << "the rate follows the new sound's own rate";
     EXPECT_FLOAT_EQ(t.pitch, 3.0f);
     EXPECT_NEAR(djGetSoundDuration(player), 2000.0 / (1.2 * 0.9), 2);
+}
+
+TEST_F(TempoVolume, StretchQualityIsAPlayerSettingForEveryMixingSound) {
+    for (const int16_t refused : {-1, 2, 100}) EXPECT_EQ(djSetStretchQuality(player, refused), DJ_ERR_RANGE) << refused;
+    EXPECT_EQ(djSetStretchQuality(static_cast<int16_t>(player + 7), DJ_STRETCH_HIGH), DJ_ERR_NO_PLAYER);
+
+    // Chosen before any sound, it reaches the first tempo stream.
+    ASSERT_EQ(djSetStretchQuality(player, DJ_STRETCH_HIGH), DJ_OK);
+    const std::string path = writeSound("ramp.wav", ramp(1.0));
+    ASSERT_EQ(djLoadSoundForMixing(player, path.c_str()), DJ_OK);
+    EXPECT_EQ(stretchQuality(), 1.0f);
+
+    // Changed on a loaded tempo stream, at once.
+    ASSERT_EQ(djSetStretchQuality(player, DJ_STRETCH_STANDARD), DJ_OK);
+    EXPECT_EQ(stretchQuality(), 0.0f);
+
+    // A plain sound cannot stretch but the setting is kept for the next mixing sound.
+    ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
+    EXPECT_EQ(djSetStretchQuality(player, DJ_STRETCH_HIGH), DJ_OK);
+    ASSERT_EQ(djLoadSoundForMixing(player, path.c_str()), DJ_OK);
+    EXPECT_EQ(stretchQuality(), 1.0f);
 }
 
 }  // namespace

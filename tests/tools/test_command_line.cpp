@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "command_line.h"
+#include "dj_api.h"
 
 namespace velmor::vlm {
 namespace {
@@ -52,6 +53,8 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"play", "a.wav", "--eq", "1000:12"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--eq", "1000:12:6:1"}, "FREQ:BW:GAIN"},
                       Refused{{"play", "a.wav", "--fx", "wahwah"}, "one of: chorus"},
+                      Refused{{"play", "a.wav", "--quality", "best"}, "standard or high"},
+                      Refused{{"info", "a.wav", "--quality", "high"}, "belongs to play and render"},
                       Refused{{"play", "a.wav", "--fx", "echo", "--fx=echo"}, "given twice"},
                       Refused{{"levels"}, "missing input number"}, Refused{{"levels", "x"}, "input number"},
                       Refused{{"levels", "-1"}, "input number"}, Refused{{"levels", "0", "--seconds", "0"}, "1 to 86400"},
@@ -74,7 +77,8 @@ TEST(CommandLine, HelpDevicesAndInfo) {
 
 TEST(CommandLine, PlayWithEveryOptionInBothForms) {
     const ParseResult result = parseCommandLine(
-        {"play", "--tempo", "-12.5", "song.ogg", "--pitch=-3", "--from", "1000", "--to=2500", "--output", "2"});
+        {"play", "--tempo", "-12.5", "song.ogg", "--pitch=-3", "--from", "1000", "--to=2500", "--output", "2",
+         "--quality", "high"});
     ASSERT_TRUE(result.commandLine) << result.error;
     const CommandLine &line = *result.commandLine;
     EXPECT_EQ(line.command, Command::Play);
@@ -84,6 +88,7 @@ TEST(CommandLine, PlayWithEveryOptionInBothForms) {
     EXPECT_EQ(line.play.fromMs.value(), 1000u);
     EXPECT_EQ(line.play.toMs.value(), 2500u);
     EXPECT_EQ(line.play.output, 2);
+    EXPECT_EQ(line.play.stretchQuality.value(), DJ_STRETCH_HIGH);
 }
 
 TEST(CommandLine, BandsInOrderAndEffectsByName) {
@@ -106,7 +111,7 @@ TEST(CommandLine, PlayDefaultsChangeNothing) {
     const ParseResult result = parseCommandLine({"play", "song.wav"});
     ASSERT_TRUE(result.commandLine);
     const PlayOptions &play = result.commandLine->play;
-    EXPECT_FALSE(play.tempoPercent || play.pitchSemitones || play.fromMs || play.toMs);
+    EXPECT_FALSE(play.tempoPercent || play.pitchSemitones || play.stretchQuality || play.fromMs || play.toMs);
     EXPECT_TRUE(play.bands.empty() && play.effects.empty());
     EXPECT_EQ(play.output, 0);
 }

@@ -67,6 +67,7 @@ struct PlayerSettings {
     float tempoPercent = -100.0f;      // -100 = none set
     float ratePercent = -1.0f;         // -1 = none set
     float pitchSemitones = -100.0f;    // -100 = none set
+    int16_t stretchQuality = 0;        // DjStretchQuality of the tempo stream
     int16_t listMode = 0;              // set by each load: 0 single, 1 list item, 2 list item for mixing
     Owned<CPlayList> playList;         // null until the play-list functions make one
     int16_t faderIndex = -1;           // the fader the player belongs to; -1 none

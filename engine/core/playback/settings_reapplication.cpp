@@ -23,7 +23,8 @@ void reapplyPlayerSettings(CPlayer &player) {
     // its full starting volume, which is what re-applying it would leave.
     if (player.volume != kVolumeUnset) setPlayerVolume(player, player.volume);
     setPlayerBalance(player, player.balance);
-    // On a plain sound this fails, as it should: tempo, rate and pitch need a tempo stream.
+    // On a plain sound these fail, as they should: stretching needs a tempo stream.
+    platform().core.BASS_ChannelSetAttribute(player.channel, VP_ATTRIB_TEMPO_QUALITY, player.stretchQuality);
     platform().fx.BASS_FX_TempoSet(player.channel, player.tempoPercent,
                                    rateForSetting(player.baseFrequency, player.ratePercent), player.pitchSemitones);
     playerSteps().rearmTriggers(player);

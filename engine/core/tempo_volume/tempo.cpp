@@ -56,4 +56,13 @@ int32_t setPlayerPitch(CPlayer &player, int16_t semitones) {
     return DJ_OK;
 }
 
+int32_t setPlayerStretchQuality(CPlayer &player, int16_t quality) {
+    if (quality != DJ_STRETCH_STANDARD && quality != DJ_STRETCH_HIGH) return DJ_ERR_RANGE;
+    if (player.isTempoStream && player.channel != 0 &&
+        !platform().core.BASS_ChannelSetAttribute(player.channel, VP_ATTRIB_TEMPO_QUALITY, quality))
+        return DJ_ERR_TEMPO;
+    player.stretchQuality = quality;
+    return DJ_OK;
+}
+
 }  // namespace velmor::engine

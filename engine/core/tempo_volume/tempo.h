@@ -24,4 +24,8 @@ int32_t setPlayerRate(CPlayer &player, float rate, DeferredEvents &events);
 // Pitch in semitones, -50..50. 0, -3, -24, -27 refused. No event.
 int32_t setPlayerPitch(CPlayer &player, int16_t semitones);
 
+// Stretch quality, DjStretchQuality. Kept for later sounds; applied to a loaded tempo stream.
+// 0, -3, -25 refused.
+int32_t setPlayerStretchQuality(CPlayer &player, int16_t quality);
+
 }  // namespace velmor::engine

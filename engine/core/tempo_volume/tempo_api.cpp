@@ -25,4 +25,10 @@ DJ_API int16_t djSetPitch(int16_t player, int16_t semitones) {
     });
 }
 
+DJ_API int16_t djSetStretchQuality(int16_t player, int16_t quality) {
+    return withLockedPlayer<int16_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
+        return static_cast<int16_t>(setPlayerStretchQuality(p, quality));
+    });
+}
+
 }  // extern "C"
