@@ -1,5 +1,7 @@
 #include "server.h"
 
+#include <fcntl.h>
+#include <sched.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -8,6 +10,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -22,7 +25,15 @@ namespace velmor::test {
 
 namespace {
 const std::filesystem::path kServerDir = SOUND_SERVER_DIR;
+
+bool runServerScript(const char *command) {
+    const std::string line = std::string("'") + SOUND_SERVER_SCRIPT + "' " + command + " '" + kServerDir.string() +
+                             "' >/dev/null 2>&1";
+    return std::system(line.c_str()) == 0;
 }
+
+bool serverAnswers() { return pactl("info").find("Server Name") != std::string::npos; }
+}  // namespace
 
 std::string connectToTestServer() {
     const auto unavailable = kServerDir / "unavailable";
@@ -43,6 +54,44 @@ std::string connectToTestServer() {
     return {};
 }
 
+ServerOutage::ServerOutage() {
+    runServerScript("stop");
+    gone_ = !serverAnswers();
+}
+
+ServerOutage::~ServerOutage() {
+    if (gone_) bringBack();
+}
+
+bool ServerOutage::bringBack() {
+    runServerScript("start");
+    gone_ = !serverAnswers();
+    return !gone_;
+}
+
+StderrCapture::StderrCapture(const std::filesystem::path &file) : file_(file) {
+    std::fflush(stderr);
+    const int fd = open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    saved_ = dup(STDERR_FILENO);
+    dup2(fd, STDERR_FILENO);
+    close(fd);
+}
+
+StderrCapture::~StderrCapture() { finish(); }
+
+std::string StderrCapture::finish() {
+    if (saved_ < 0) return {};
+    std::fflush(stderr);
+    dup2(saved_, STDERR_FILENO);
+    close(saved_);
+    saved_ = -1;
+    std::ifstream in(file_);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
 MonitorRecorder::MonitorRecorder(std::filesystem::path wav) : wav_(std::move(wav)) {
     const std::string file = wav_.string();
     std::vector<std::string> args = {"parec",          "--device=velmor_null.monitor", "--rate=44100",
@@ -51,7 +100,19 @@ MonitorRecorder::MonitorRecorder(std::filesystem::path wav) : wav_(std::move(wav
     std::vector<char *> argv;
     for (auto &a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    if (posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0) pid_ = -1;
+    // At a real-time priority where the system allows it, so that a busy machine does not make
+    // the recording lose what the sink played.
+    posix_spawnattr_t raised;
+    posix_spawnattr_init(&raised);
+    sched_param priority{};
+    priority.sched_priority = 5;
+    posix_spawnattr_setschedpolicy(&raised, SCHED_FIFO);
+    posix_spawnattr_setschedparam(&raised, &priority);
+    posix_spawnattr_setflags(&raised, POSIX_SPAWN_SETSCHEDULER);
+    if (posix_spawnp(&pid_, "parec", nullptr, &raised, argv.data(), environ) != 0 &&
+        posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0)
+        pid_ = -1;
+    posix_spawnattr_destroy(&raised);
     // The recording has begun once parec has written its WAV header.
     waitUntil([&] { return std::filesystem::exists(wav_) && std::filesystem::file_size(wav_) > 44; },
               std::chrono::seconds(10));

@@ -25,6 +25,41 @@ protected:
     }
 };
 
+// Takes the test run's server away (as if it had crashed) while it lives: `bringBack` starts it
+// again, and so does the destructor when a test ended early, so later tests find it running.
+class ServerOutage {
+public:
+    ServerOutage();
+    ~ServerOutage();
+    ServerOutage(const ServerOutage &) = delete;
+    ServerOutage &operator=(const ServerOutage &) = delete;
+
+    // Whether the server is gone now.
+    bool serverGone() const { return gone_; }
+    // Starts the server again; true once it answers.
+    bool bringBack();
+
+private:
+    bool gone_ = false;
+};
+
+// Collects what this process writes to stderr while it lives (the descriptor itself, so the
+// sound libraries' own output is caught too).
+class StderrCapture {
+public:
+    explicit StderrCapture(const std::filesystem::path &file);
+    ~StderrCapture();
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    // Ends the capture and returns what was written.
+    std::string finish();
+
+private:
+    std::filesystem::path file_;
+    int saved_ = -1;
+};
+
 // Records the null sink's monitor with parec into a WAV file while it lives.
 class MonitorRecorder {
 public:

@@ -15,8 +15,10 @@ namespace velmor::test {
 namespace {
 
 std::atomic<int> finishedEvents{0};
+std::atomic<int> deviceEvents{0};
 void onEvent(int16_t, int32_t event, int32_t) {
     if (event == DJ_EVENT_SOUND_FINISHED) ++finishedEvents;
+    if (event == DJ_EVENT_DEVICES_CHANGED) ++deviceEvents;
 }
 
 class EngineOnRealServer : public ::testing::Test {
@@ -35,6 +37,7 @@ protected:
         ASSERT_TRUE(writeAudio(dir_ / "tone.wav", sine(440.0, 1.0, 44100, 2, 0.5), FileFormat::Wav16));
         ASSERT_EQ(djLoadSoundForMixing(player_, (dir_ / "tone.wav").c_str()), 0);
         finishedEvents = 0;
+        deviceEvents = 0;
     }
     void TearDown() override { djExit(); }
 
@@ -76,6 +79,41 @@ TEST_F(EngineOnRealServer, ReportedPositionIsWhatWasHeard) {
     // the device's latency (and one 10 ms measuring window).
     const double heardMs = tone.soundingSeconds * 1000.0;
     EXPECT_NEAR(heardMs, reported, latency + 10.0) << "latency " << latency << " ms";
+}
+
+// The server goes away during playback and comes back: the engine reports a change of the
+// devices, the player counts as paused where it stood, and the next play is heard without a
+// restart of the engine; nothing reaches stderr on the way.
+TEST_F(EngineOnRealServer, LostServerPausesThePlayerAndPlayWorksOnceItIsBack) {
+    ASSERT_TRUE(writeAudio(dir_ / "long.wav", sine(440.0, 30.0, 44100, 2, 0.5), FileFormat::Wav16));
+    ASSERT_EQ(djLoadSoundForMixing(player_, (dir_ / "long.wav").c_str()), 0);
+    StderrCapture errors(dir_ / "stderr.txt");
+    ASSERT_EQ(djPlaySound(player_, 0), 0);
+    ASSERT_TRUE(waitUntil([&] { return djGetCurrentPos(player_) >= 500; }, std::chrono::seconds(10)));
+
+    int32_t stoodAt = 0;
+    {
+        ServerOutage outage;
+        ASSERT_TRUE(outage.serverGone());
+        EXPECT_TRUE(waitUntil([] { return deviceEvents.load() >= 1; }, std::chrono::seconds(10)));
+        EXPECT_EQ(djGetStatus(player_), 2);
+        stoodAt = djGetCurrentPos(player_);
+        EXPECT_GE(stoodAt, 500);
+        ASSERT_TRUE(outage.bringBack());
+    }
+    EXPECT_EQ(djGetCurrentPos(player_), stoodAt);
+
+    MonitorRecorder recorder(dir_ / "monitor.wav");
+    ASSERT_TRUE(recorder.running());
+    ASSERT_EQ(djPlaySound(player_, 0), 0);
+    EXPECT_TRUE(waitUntil([&] { return djGetCurrentPos(player_) >= stoodAt + 1000; }, std::chrono::seconds(20)));
+    const ToneStats tone = analyseTone(recorder.finish());
+    djStopSound(player_);
+    const std::string written = errors.finish();
+
+    EXPECT_GT(tone.soundingSeconds, 0.5);
+    EXPECT_NEAR(tone.frequency, 440.0, 440.0 * 0.01);
+    EXPECT_EQ(written, "");
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // device opens, and what the platform plays arrives at the server as played.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <string>
 
@@ -56,6 +57,61 @@ TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
     EXPECT_NEAR(tone.rmsRight, 0.5 / std::sqrt(2.0), 0.03);
     // The whole second arrived (to within the 10 ms windows at its two ends).
     EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.03);
+}
+
+// The server goes away under a playing stream and comes back: the channel pauses where it stood
+// and says so, a play afterwards opens the output again and is heard from that place on, and
+// nothing reaches stderr on the way.
+TEST_F(RealServer, LostServerPausesTheChannelAndPlayResumesOnceItIsBack) {
+    TempDir dir;
+    const auto source = dir / "tone.wav";
+    ASSERT_TRUE(writeAudio(source, sine(440.0, 30.0, 44100, 2, 0.5), FileFormat::Wav16));
+    // Listing the devices is done first: it wakes every ALSA plug-in, some of which talk about
+    // the program's name on their own; from here on everything goes through the platform.
+    ASSERT_NE(BASS_GetDeviceDescription(1), nullptr);
+    StderrCapture errors(dir / "stderr.txt");
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    const VpHandle stream = BASS_StreamCreateFile(0, source.c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    std::atomic<int> failures{0};
+    auto onFailure = [](VpHandle, VpHandle, uint32_t, void *user) { ++*static_cast<std::atomic<int> *>(user); };
+    ASSERT_NE(BASS_ChannelSetSync(stream, VP_SYNC_DEV_FAIL, 0, onFailure, &failures), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+    const uint64_t halfSecond = 44100 * 2 * 2 / 2;
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(stream) > halfSecond; }, std::chrono::seconds(10)));
+
+    uint64_t stoodAt = 0;
+    {
+        ServerOutage outage;
+        ASSERT_TRUE(outage.serverGone());
+        EXPECT_TRUE(waitUntil([&] { return failures.load() == 1; }, std::chrono::seconds(10)));
+        EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<uint32_t>(VP_ACTIVE_PAUSED));
+        stoodAt = BASS_ChannelGetPosition(stream);
+        EXPECT_GT(stoodAt, halfSecond);
+        // With the server still gone a play fails and the channel stays where it is.
+        EXPECT_FALSE(BASS_ChannelPlay(stream, 0));
+        EXPECT_EQ(BASS_ErrorGetCode(), VP_ERROR_START);
+        EXPECT_EQ(BASS_ChannelGetPosition(stream), stoodAt);
+        ASSERT_TRUE(outage.bringBack());
+    }
+
+    MonitorRecorder recorder(dir / "monitor.wav");
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0)) << BASS_ErrorGetCode();
+    EXPECT_EQ(BASS_ChannelIsActive(stream), static_cast<uint32_t>(VP_ACTIVE_PLAYING));
+    const uint64_t second = 44100 * 2 * 2;
+    EXPECT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(stream) > stoodAt + second; },
+                          std::chrono::seconds(20)));
+    const Audio heard = recorder.finish();
+    BASS_StreamFree(stream);
+    BASS_Free();
+    const std::string written = errors.finish();
+
+    const ToneStats tone = analyseTone(heard);
+    EXPECT_GT(tone.soundingSeconds, 0.5);
+    EXPECT_NEAR(tone.frequency, 440.0, 440.0 * 0.005);
+    EXPECT_EQ(failures.load(), 1);
+    EXPECT_EQ(written, "");
 }
 
 }  // namespace

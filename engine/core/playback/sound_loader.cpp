@@ -9,6 +9,7 @@
 #include "dj_api.h"
 #include "engine.h"
 #include "events.h"
+#include "output_failure.h"
 #include "platform_api.h"
 #include "player.h"
 #include "settings_reapplication.h"
@@ -182,6 +183,7 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
         player.channel = tempo;
         player.isTempoStream = true;
     }
+    watchOutputFailure(player.channel);
 
     if (request.variant == LoadVariant::Mixing) {
         const int32_t mixingSeconds = playerSteps().faderMixingSeconds(player);

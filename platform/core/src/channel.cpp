@@ -79,6 +79,8 @@ bool Channel::fadeOut() {
 
 int32_t Channel::play(bool restart) {
     if (decoding()) return VP_ERROR_DECODE;
+    // An output that failed opens again (its server is back), or the play fails.
+    if (!device_->restore()) return VP_ERROR_START;
     std::lock_guard control(controlMutex_);
     if (restart || ended_.load()) {
         const bool wasPlaying = takeOver(true) == PlayState::Playing;

@@ -122,7 +122,8 @@ public:
 private:
     enum class Fetch { Ok, Underrun, End };
     Fetch fetch(float *frame) noexcept;
-    void finish(const MixContext &context) noexcept;
+    // The channel reached its end at device clock `clock`.
+    void finish(const MixContext &context, uint64_t clock) noexcept;
     void publishPosition() noexcept;
     void resetConsumer();
     void endAfterCurrentPass();

@@ -23,11 +23,11 @@ Channel::Fetch Channel::fetch(float *frame) noexcept {
     return Fetch::Ok;
 }
 
-void Channel::finish(const MixContext &context) noexcept {
+void Channel::finish(const MixContext &context, uint64_t clock) noexcept {
     if (seams_.front()) seams_.pop();
     state_.store(PlayState::Stopped, std::memory_order_release);
     ended_.store(true, std::memory_order_release);
-    context.events->push({handle_, VP_SYNC_END, 0});
+    context.events->push({handle_, VP_SYNC_END, 0, clock});
 }
 
 void Channel::publishPosition() noexcept {
@@ -72,6 +72,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     const float stepL = (targetL - gainL_) / static_cast<float>(frames);
     const float stepR = (targetR - gainR_) / static_cast<float>(frames);
 
+    uint32_t output = 0;  // frames output so far in this block
     // When frame a is where the source starts again (a loop), the position restarts and the
     // end is reported.
     auto passSeam = [&]() {
@@ -80,13 +81,13 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         seams_.pop();
         seekLocal_ = 0;
         playedLocal_ = 0;
-        context.events->push({handle_, VP_SYNC_END, 0});
+        context.events->push({handle_, VP_SYNC_END, 0, context.clockStart + output});
     };
     // Loads frame a (and the seam it may start), returns false on underrun or at the end.
     auto loadA = [&]() {
         const Fetch f = fetch(a_.data());
         if (f == Fetch::End) {
-            finish(context);
+            finish(context, context.clockStart + output);
             return false;
         }
         if (f == Fetch::Underrun) return false;
@@ -99,7 +100,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     auto shift = [&]() {
         ++playedLocal_;
         if (bIsEnd_) {
-            finish(context);
+            finish(context, context.clockStart + output);
             return false;
         }
         haveA_ = false;
@@ -122,7 +123,6 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
         return true;
     };
 
-    uint32_t output = 0;
     for (uint32_t i = 0; i < frames; ++i) {
         if (!settle()) break;
         if (!haveA_ && !loadA()) break;

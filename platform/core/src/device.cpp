@@ -14,18 +14,23 @@ Device::Device(int number, const DeviceEntry &entry, uint32_t rate, uint32_t fla
 std::shared_ptr<Device> Device::open(int number, const DeviceEntry &entry, uint32_t rate, uint32_t flags,
                                      int32_t *error) {
     std::shared_ptr<Device> device(new Device(number, entry, rate, flags));
-    OutputFormat format;
-    format.rate = rate;
-    format.blockFrames = std::max<uint32_t>(16, rate * config().updatePeriodMs.load() / 1000);
-    const RenderTarget target{&Device::renderCallback, &Device::readyCallback, device.get()};
-    device->stream_ = device->ops_.open(entry, format, target, error);
-    if (!device->stream_) return nullptr;
-    device->timing_ = device->ops_.timing(device->stream_);
-    if (!device->ops_.start(device->stream_)) {
-        *error = VP_ERROR_START;
-        return nullptr;
-    }
+    device->format_.rate = rate;
+    device->format_.blockFrames = std::max<uint32_t>(16, rate * config().updatePeriodMs.load() / 1000);
+    std::lock_guard lock(device->streamMutex_);
+    if (!device->openStream(error)) return nullptr;
     return device;
+}
+
+bool Device::openStream(int32_t *error) {
+    const RenderTarget target{&Device::renderCallback, &Device::readyCallback, &Device::unheardCallback, this};
+    stream_ = ops_.open(entry_, format_, target, error);
+    if (!stream_) return false;
+    timing_ = ops_.timing(stream_);
+    if (!ops_.start(stream_)) {
+        *error = VP_ERROR_START;
+        return false;
+    }
+    return true;
 }
 
 void Device::renderCallback(void *device, float *out, uint32_t frames) {
@@ -39,17 +44,61 @@ bool Device::readyCallback(void *device, uint32_t frames) {
     return false;
 }
 
+void Device::unheardCallback(void *device, uint64_t frames) {
+    static_cast<Device *>(device)->mixer_.setUnheard(frames);
+}
+
 Device::~Device() {
     if (stream_) ops_.close(stream_);
 }
 
-bool Device::start() { return ops_.start(stream_); }
+bool Device::start() {
+    if (!restore()) return false;
+    std::lock_guard lock(streamMutex_);
+    return ops_.start(stream_);
+}
 
-bool Device::pause() { return ops_.stop(stream_); }
+bool Device::pause() {
+    std::lock_guard lock(streamMutex_);
+    return !stream_ || ops_.stop(stream_);
+}
 
-void Device::stop() { ops_.stop(stream_); }
+void Device::stop() {
+    std::lock_guard lock(streamMutex_);
+    if (stream_) ops_.stop(stream_);
+}
 
-void Device::fillInfo(VpDeviceInfo *info) const {
+bool Device::failed() {
+    std::lock_guard lock(streamMutex_);
+    return !stream_ || ops_.failed(stream_);
+}
+
+std::unique_lock<std::mutex> Device::takeFailure() {
+    std::unique_lock failure(failureMutex_);
+    std::lock_guard lock(streamMutex_);
+    if (failureTaken_ || (stream_ && !ops_.failed(stream_))) return {};
+    failureTaken_ = true;
+    return failure;
+}
+
+bool Device::restore() {
+    std::lock_guard failure(failureMutex_);
+    std::lock_guard lock(streamMutex_);
+    if (stream_ && !ops_.failed(stream_)) return true;
+    if (stream_) ops_.close(stream_);
+    stream_ = nullptr;
+    int32_t error = VP_OK;
+    if (openStream(&error)) {
+        failureTaken_ = false;  // a later failure is a new one
+        return true;
+    }
+    if (stream_) ops_.close(stream_);
+    stream_ = nullptr;
+    return false;
+}
+
+void Device::fillInfo(VpDeviceInfo *info) {
+    std::lock_guard lock(streamMutex_);
     VpDeviceInfo out{};
     out.size = sizeof(VpDeviceInfo);
     out.minrate = 8000;

@@ -17,7 +17,10 @@ std::vector<DeviceEntry> buildCatalog() {
     std::vector<DeviceEntry> list;
     list.push_back({BackendKind::NoSound, "No sound", {}, -1});
     for (auto &entry : parseVirtualOutputs(std::getenv("VELMOR_VIRTUAL_OUTPUTS"))) list.push_back(std::move(entry));
-    for (const auto &pa : portAudioOutputs()) list.push_back({BackendKind::PortAudio, pa.name, {}, pa.index});
+    for (const auto &pa : portAudioOutputs()) {
+        if (pa.alsaName.empty()) list.push_back({BackendKind::PortAudio, pa.name, {}, pa.index});
+        else list.push_back({BackendKind::Alsa, pa.name, pa.alsaName, pa.index});
+    }
     return list;
 }
 

@@ -64,6 +64,17 @@ void Mixer::render(float *out, uint32_t frames) noexcept {
                       std::memory_order_relaxed);
 }
 
+uint64_t Mixer::heardClock() const {
+    const uint64_t now = clock();
+    return delayed_.load(std::memory_order_acquire) ? std::min(heard_.load(std::memory_order_acquire), now) : now;
+}
+
+void Mixer::setUnheard(uint64_t frames) noexcept {
+    const uint64_t now = clock();
+    heard_.store(now - std::min(frames, now), std::memory_order_release);
+    delayed_.store(true, std::memory_order_release);
+}
+
 void Mixer::renderBlock(float *out, uint32_t frames) noexcept {
     std::fill(out, out + static_cast<size_t>(frames) * 2, 0.0f);
     const uint64_t start = clock_.load(std::memory_order_relaxed);

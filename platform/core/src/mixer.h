@@ -31,6 +31,11 @@ public:
     uint32_t rate() const { return rate_; }
     // Frames rendered so far: the clock of slides and virtual positions.
     uint64_t clock() const { return clock_.load(std::memory_order_acquire); }
+    // The clock of the frame the listener hears now: a real output holds what it was given for
+    // a while. Virtual outputs have nothing in between: the clock itself.
+    uint64_t heardClock() const;
+    // From the output after each render call: frames rendered and not heard yet.
+    void setUnheard(uint64_t frames) noexcept;
 
     bool attach(Channel *channel);
     void detach(Channel *channel);
@@ -63,6 +68,8 @@ private:
     std::atomic<uint64_t> passStarted_{0};
     std::atomic<uint64_t> passEnded_{0};
     std::atomic<uint64_t> clock_{0};
+    std::atomic<uint64_t> heard_{0};
+    std::atomic<bool> delayed_{false};  // the output reports what it holds (a real one)
     std::atomic<float> masterGain_{1.0f};
     std::atomic<uint64_t> busyNs_{0};
     dsp::EaxEnvironment environment_;

@@ -1,6 +1,7 @@
 #include "runtime.h"
 
 #include "backends/backend.h"
+#include "realtime_thread.h"
 
 namespace velmor::platform {
 
@@ -20,7 +21,8 @@ Runtime::~Runtime() {
 
 void Runtime::ensureThreads() {
     std::call_once(threadsStarted_, [this] {
-        decoder_ = std::make_unique<Worker>(std::chrono::milliseconds(5), [this] { decodeRound(); });
+        decoder_ = std::make_unique<Worker>(std::chrono::milliseconds(5), [this] { decodeRound(); },
+                                            [] { raiseThreadPriority(ThreadRole::Decoder); });
         notifier_ = std::make_unique<Worker>(std::chrono::milliseconds(5), [this] { notifyRound(); });
     });
 }
@@ -69,14 +71,32 @@ void Runtime::notifyRound() {
         std::lock_guard lock(pendingMutex_);
         events.swap(pending_);
     }
+    checkFailedDevices();
     for (const auto &device : devices.all()) {
         auto &queue = device->mixer().events();
+        const uint64_t heard = device->mixer().heardClock();
         while (const SyncEvent *event = queue.front()) {
+            if (event->clock > heard) break;  // in clock order: the rest is later still
             events.push_back(*event);
             queue.pop();
         }
     }
     for (const auto &event : events) dispatch(event);
+}
+
+void Runtime::checkFailedDevices() {
+    std::vector<VpHandle> affected;
+    for (const auto &device : devices.all()) {
+        const auto failure = device->takeFailure();
+        if (!failure.owns_lock()) continue;
+        for (const auto &channel : channels.snapshot()) {
+            if (channel->device() != device) continue;
+            channel->pause();
+            affected.push_back(channel->handle());
+        }
+    }
+    // Once the failures are dealt with: a sync may play the channel again at once.
+    for (const VpHandle channel : affected) dispatch({channel, VP_SYNC_DEV_FAIL, 0});
 }
 
 void Runtime::dispatch(const SyncEvent &event) {

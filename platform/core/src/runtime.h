@@ -40,6 +40,9 @@ public:
 private:
     void decodeRound();
     void notifyRound();
+    // Channels of a device whose output failed count as paused where they stood, and their
+    // owners hear of it through the device-failure sync.
+    void checkFailedDevices();
     void dispatch(const SyncEvent &event);
 
     std::once_flag threadsStarted_;

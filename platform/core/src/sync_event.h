@@ -11,6 +11,7 @@ struct SyncEvent {
     VpHandle channel = 0;
     uint32_t type = 0;  // VP_SYNC_*
     uint32_t data = 0;
+    uint64_t clock = 0;  // device clock of the frame it belongs to; dispatched once that is heard
 };
 
 }  // namespace velmor::platform

@@ -1,4 +1,5 @@
-// A background thread that runs `step` every `period` until stopped, or sooner when woken.
+// A background thread that runs `step` every `period` until stopped, or sooner when woken
+// (after `prepare`, once, on the thread itself).
 #pragma once
 
 #include <chrono>
@@ -12,8 +13,8 @@ namespace velmor::platform {
 
 class Worker {
 public:
-    Worker(std::chrono::milliseconds period, std::function<void()> step)
-        : period_(period), step_(std::move(step)), thread_([this] { loop(); }) {}
+    Worker(std::chrono::milliseconds period, std::function<void()> step, std::function<void()> prepare = {})
+        : period_(period), step_(std::move(step)), prepare_(std::move(prepare)), thread_([this] { loop(); }) {}
     ~Worker() { stop(); }
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
@@ -46,6 +47,7 @@ public:
 
 private:
     void loop() {
+        if (prepare_) prepare_();
         std::unique_lock lock(mutex_);
         while (!quit_) {
             inRound_ = true;
@@ -62,6 +64,7 @@ private:
 
     const std::chrono::milliseconds period_;
     const std::function<void()> step_;
+    const std::function<void()> prepare_;
     std::mutex mutex_;  // guards woken_, quit_, inRound_ and rounds_
     std::condition_variable changed_;
     std::condition_variable roundDone_;

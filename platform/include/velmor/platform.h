@@ -148,7 +148,14 @@ enum {
 enum { VP_ACTIVE_STOPPED = 0, VP_ACTIVE_PLAYING = 1, VP_ACTIVE_STALLED = 2, VP_ACTIVE_PAUSED = 3 };
 
 /* ---- sync types ---- */
-enum { VP_SYNC_END = 2, VP_SYNC_META = 4, VP_SYNC_SLIDE = 5, VP_SYNC_DOWNLOAD = 7 };
+enum {
+    VP_SYNC_END = 2,
+    VP_SYNC_META = 4,
+    VP_SYNC_SLIDE = 5,
+    VP_SYNC_DOWNLOAD = 7,
+    VP_SYNC_DEV_FAIL = 14  /* the channel's output failed (its server went away): the channel is
+                              paused where it stood; a play opens the output again */
+};
 
 /* ---- BASS_StreamGetTags types ---- */
 enum { VP_TAG_ID3 = 0, VP_TAG_ID3V2 = 1, VP_TAG_OGG = 2, VP_TAG_HTTP = 3, VP_TAG_ICY = 4, VP_TAG_META = 5 };

@@ -1,5 +1,5 @@
-// Device back ends behind one operations table: virtual WAV, null (also the "no sound" device)
-// and PortAudio. The device layer validates device numbers and formats; a back end only opens
+// Device back ends behind one operations table: virtual WAV, null (also the "no sound" device),
+// ALSA and PortAudio (the other host interfaces it reaches). The device layer validates device numbers and formats; a back end only opens
 // what it is given and reports failures through `error`.
 #pragma once
 
@@ -9,13 +9,13 @@
 
 namespace velmor::platform {
 
-enum class BackendKind { NoSound, Null, Wav, PortAudio };
+enum class BackendKind { NoSound, Null, Wav, Alsa, PortAudio };
 
 // One entry of the device list, as enumerated.
 struct DeviceEntry {
     BackendKind kind = BackendKind::NoSound;
     std::string description;
-    std::string path;     // WAV file of a virtual WAV output
+    std::string path;     // WAV file of a virtual WAV output, PCM name of an ALSA output
     int paIndex = -1;     // PortAudio device index
 };
 
@@ -25,10 +25,14 @@ using RenderFn = void (*)(void *context, float *out, uint32_t frames);
 // Whether the next `frames` frames can be rendered without an underrun. Virtual outputs, which
 // have no hardware deadline, ask it before each block and give the decoder a moment when not.
 using ReadyFn = bool (*)(void *context, uint32_t frames);
+// A real output tells, after each render call, how many of the frames rendered so far the
+// listener has not heard yet (0 once it has stopped or failed). Virtual outputs never call it.
+using UnheardFn = void (*)(void *context, uint64_t frames);
 
 struct RenderTarget {
     RenderFn render = nullptr;
     ReadyFn ready = nullptr;
+    UnheardFn unheard = nullptr;
     void *context = nullptr;
 };
 
@@ -57,6 +61,9 @@ struct BackendOps {
     // Stops, flushes and releases everything.
     void (*close)(BackendStream *stream);
     OutputTiming (*timing)(BackendStream *stream);
+    // Whether the output has failed for good (its server went away, its card was unplugged):
+    // it renders no more; only closing it is left. From any thread.
+    bool (*failed)(BackendStream *stream);
 };
 
 const BackendOps &backendFor(BackendKind kind);
@@ -64,12 +71,14 @@ const BackendOps &backendFor(BackendKind kind);
 // Back end tables, one per file.
 extern const BackendOps clockedNullOps;  // no sound / null: renders on a clock, discards
 extern const BackendOps clockedWavOps;   // renders on a clock, writes 16-bit stereo WAV
+extern const BackendOps alsaOps;         // an ALSA PCM (a card or a sound server's plug-in)
 extern const BackendOps portAudioOps;
 
 // PortAudio output devices, default device first. Initialises PortAudio quietly on first use.
 struct PortAudioDevice {
     int index;
     std::string name;
+    std::string alsaName;  // the ALSA PCM behind it; empty when it is not an ALSA device
 };
 std::vector<PortAudioDevice> portAudioOutputs();
 // PortAudio capture devices (one channel or more), default device first.

@@ -10,6 +10,7 @@
 
 #include "backends/backend.h"
 #include "backends/wav_writer.h"
+#include "realtime_thread.h"
 #include "velmor/platform.h"
 
 namespace velmor::platform {
@@ -45,6 +46,7 @@ void waitUntilReady(ClockedStream &s) {
 }
 
 void clockLoop(ClockedStream *s) {
+    raiseThreadPriority(ThreadRole::Output);
     const auto period = std::chrono::duration_cast<Clock::duration>(
         std::chrono::duration<double>(static_cast<double>(s->format.blockFrames) / s->format.rate));
     std::unique_lock lock(s->mutex);
@@ -125,9 +127,11 @@ OutputTiming timingClocked(BackendStream *stream) {
     return {blockMs, blockMs};
 }
 
+bool failedClocked(BackendStream *) { return false; }
+
 }  // namespace
 
-const BackendOps clockedNullOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked};
-const BackendOps clockedWavOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked};
+const BackendOps clockedNullOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked, failedClocked};
+const BackendOps clockedWavOps = {openClocked, startClocked, stopClocked, closeClocked, timingClocked, failedClocked};
 
 }  // namespace velmor::platform

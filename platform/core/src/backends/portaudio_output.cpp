@@ -3,12 +3,14 @@
 #include <dlfcn.h>
 #include <portaudio.h>
 
+#include <atomic>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <string>
 
 #include "backends/backend.h"
 #include "velmor/platform.h"
@@ -73,13 +75,28 @@ struct PortAudioStream final : BackendStream {
     RenderTarget target;
     OutputFormat format;
     double lowLatency = 0;
+    std::atomic<bool> started{false};  // between a start and a stop
+    std::atomic<bool> failed{false};
 };
 
-int paCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *,
+int paCallback(const void *, void *output, unsigned long frames, const PaStreamCallbackTimeInfo *time,
                PaStreamCallbackFlags, void *user) {
     auto *s = static_cast<PortAudioStream *>(user);
     s->target.render(s->target.context, static_cast<float *>(output), static_cast<uint32_t>(frames));
+    // Until the first frame is heard, then the block itself.
+    const double ahead = time && time->outputBufferDacTime > time->currentTime
+                             ? time->outputBufferDacTime - time->currentTime
+                             : 0.0;
+    s->target.unheard(s->target.context, static_cast<uint64_t>(ahead * s->format.rate) + frames);
     return paContinue;
+}
+
+// The stream ended without being stopped: the host interface gave up on the device.
+void paFinished(void *user) {
+    auto *s = static_cast<PortAudioStream *>(user);
+    if (!s->started.load()) return;
+    s->failed.store(true);
+    s->target.unheard(s->target.context, 0);
 }
 
 BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, const RenderTarget &target,
@@ -110,19 +127,26 @@ BackendStream *openPa(const DeviceEntry &entry, const OutputFormat &format, cons
         *error = err == paInvalidSampleRate ? VP_ERROR_FORMAT : VP_ERROR_DRIVER;
         return nullptr;
     }
+    Pa_SetStreamFinishedCallback(s->stream, paFinished);
     return s.release();
 }
 
 bool startPa(BackendStream *stream) {
     auto *s = static_cast<PortAudioStream *>(stream);
+    if (s->failed.load()) return false;
     if (Pa_IsStreamActive(s->stream) == 1) return true;
-    return Pa_StartStream(s->stream) == paNoError;
+    s->started.store(true);
+    if (Pa_StartStream(s->stream) == paNoError) return true;
+    s->started.store(false);
+    return false;
 }
 
 bool stopPa(BackendStream *stream) {
     auto *s = static_cast<PortAudioStream *>(stream);
-    if (Pa_IsStreamStopped(s->stream) == 1) return true;
-    return Pa_StopStream(s->stream) == paNoError;
+    s->started.store(false);
+    const bool stopped = Pa_IsStreamStopped(s->stream) == 1 || Pa_StopStream(s->stream) == paNoError;
+    s->target.unheard(s->target.context, 0);
+    return stopped;
 }
 
 void closePa(BackendStream *stream) {
@@ -143,9 +167,24 @@ OutputTiming timingPa(BackendStream *stream) {
     return t;
 }
 
+bool failedPa(BackendStream *stream) { return static_cast<PortAudioStream *>(stream)->failed.load(); }
+
 }  // namespace
 
 namespace {
+
+// The PCM behind a device of PortAudio's ALSA interface: its name for a plug-in ("default",
+// "pulse"), "plughw:C,D" for a card's device, listed as "Card: Device (hw:C,D)" (the plug layer
+// converts rate and sample format where the card cannot).
+std::string alsaPcmName(const PaDeviceInfo &info) {
+    const PaHostApiInfo *api = Pa_GetHostApiInfo(info.hostApi);
+    if (!api || api->type != paALSA || !info.name) return {};
+    const std::string name = info.name;
+    const size_t open = name.rfind("(hw:");
+    if (open != std::string::npos && name.back() == ')')
+        return "plug" + name.substr(open + 1, name.size() - open - 2);
+    return name;
+}
 
 // Devices with at least `channels` output (or input) channels, the default one first.
 std::vector<PortAudioDevice> listDevices(bool capture, int channels) {
@@ -156,7 +195,7 @@ std::vector<PortAudioDevice> listDevices(bool capture, int channels) {
     auto add = [&](int index) {
         const PaDeviceInfo *info = Pa_GetDeviceInfo(index);
         if (info && (capture ? info->maxInputChannels : info->maxOutputChannels) >= channels)
-            list.push_back({index, info->name ? info->name : ""});
+            list.push_back({index, info->name ? info->name : "", alsaPcmName(*info)});
     };
     if (def != paNoDevice) add(def);
     for (int i = 0; i < count; ++i)
@@ -178,6 +217,6 @@ void shutdownPortAudio() {
     if (sessionTried) snd_lib_error_set_handler(nullptr);
 }
 
-const BackendOps portAudioOps = {openPa, startPa, stopPa, closePa, timingPa};
+const BackendOps portAudioOps = {openPa, startPa, stopPa, closePa, timingPa, failedPa};
 
 }  // namespace velmor::platform

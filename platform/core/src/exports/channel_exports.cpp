@@ -298,7 +298,8 @@ VP_EXPORT VpHandle BASS_ChannelSetSync(VpHandle handle, uint32_t type, uint64_t,
         auto channel = lookupChannel(handle);
         if (!channel) return 0;
         const uint32_t kind = type & ~(kOnce | kMixTime);
-        if (kind != VP_SYNC_END && kind != VP_SYNC_META && kind != VP_SYNC_SLIDE && kind != VP_SYNC_DOWNLOAD)
+        if (kind != VP_SYNC_END && kind != VP_SYNC_META && kind != VP_SYNC_SLIDE && kind != VP_SYNC_DOWNLOAD &&
+            kind != VP_SYNC_DEV_FAIL)
             return fail<VpHandle>(VP_ERROR_ILLTYPE, 0);
         return succeed(channel->addSync(kind, (type & kOnce) != 0, proc, user));
     });
