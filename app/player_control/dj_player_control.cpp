@@ -98,6 +98,7 @@ void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
     case DJ_EVENT_STOPPED: events_->onStopped(number); break;
     case DJ_EVENT_LOADED: events_->onLoaded(number); break;
     case DJ_EVENT_BPM: events_->onBpm(number, bpmFromEventData(data)); break;
+    case DJ_EVENT_DEVICES_CHANGED: events_->onDevicesChanged(); break;
     default: break;  // the window has no use for the others
     }
 }
@@ -160,6 +161,7 @@ void DjPlayerControl::playRange(int16_t player, int32_t from, int32_t to) {
 void DjPlayerControl::stop(int16_t player) { djStopSound(player); }
 void DjPlayerControl::pause(int16_t player) { djPauseSound(player); }
 void DjPlayerControl::resume(int16_t player) { djResumeSound(player); }
+bool DjPlayerControl::playing(int16_t player) { return running_ && djGetStatus(player) == 1; }
 void DjPlayerControl::seek(int16_t player, int32_t position) { djSeekSound(player, static_cast<uint32_t>(position)); }
 
 int32_t DjPlayerControl::position(int16_t player) { return djGetCurrentPos(player); }

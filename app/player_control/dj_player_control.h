@@ -33,6 +33,7 @@ public:
     void stop(int16_t player) override;
     void pause(int16_t player) override;
     void resume(int16_t player) override;
+    bool playing(int16_t player) override;
     void seek(int16_t player, int32_t position) override;
     int32_t position(int16_t player) override;
     int32_t positionPercent(int16_t player) override;

@@ -49,6 +49,8 @@ public:
     virtual void onStopped(int16_t player) = 0;        // stopped on request
     virtual void onLoaded(int16_t player) = 0;         // a sound was loaded
     virtual void onBpm(int16_t player, float bpm) = 0; // tempo detected, 0 when none
+    // The system's sound devices changed (one came or went; the output may have failed).
+    virtual void onDevicesChanged() = 0;
 };
 
 // Answers a message of the engine on the window thread: true for OK or Yes, false for No.
@@ -79,6 +81,8 @@ public:
     virtual void pause(int16_t player) = 0;
     virtual void resume(int16_t player) = 0;
     virtual void seek(int16_t player, int32_t position) = 0;
+    // Whether the player is playing now (not paused, stopped or waiting).
+    virtual bool playing(int16_t player) = 0;
     // Position in the current unit; negative on failure.
     virtual int32_t position(int16_t player) = 0;
     // Position in whole percent of the song; negative on failure.

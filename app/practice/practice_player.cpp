@@ -14,6 +14,9 @@ PracticePlayer::PracticePlayer(PlayerControl &control, QObject *parent) : QObjec
         const int32_t percent = control_.positionPercent(0);
         if (percent >= 0) emit positionChanged(percent);  // else no position to show
     });
+    // A coarse timer fires up to 5 % early or late: a player counting in during the pause needs
+    // the repeat on time.
+    tmrDelay_.setTimerType(Qt::PreciseTimer);
     connect(&tmrDelay_, &QTimer::timeout, this, &PracticePlayer::delayTick);
     tmrReadout_.setInterval(100);
     connect(&tmrReadout_, &QTimer::timeout, this, &PracticePlayer::emitTimes);

@@ -106,6 +106,7 @@ public:
     void onStopped(int16_t player) override;
     void onLoaded(int16_t player) override;
     void onBpm(int16_t player, float bpm) override;
+    void onDevicesChanged() override;
 
 signals:
     void playShown(bool playing);      // Play / Stop shows playing or idle

@@ -63,6 +63,7 @@ void PracticePlayer::pauseOrResume() {
     if (!state_.playing) return;
     if (state_.paused) {
         control_.resume(0);
+        if (!control_.playing(0)) return;  // the output is still gone: it stays paused
         state_.paused = false;
     } else {
         control_.pause(0);
@@ -133,6 +134,15 @@ void PracticePlayer::onSoundFinished(int16_t) {
 }
 
 void PracticePlayer::onLoaded(int16_t) { emit soundLoaded(); }
+
+void PracticePlayer::onDevicesChanged() {
+    // The output failed under the song (its sound server went away): the engine keeps the
+    // place, and the transport shows it paused, so that Pause goes on once the output is back.
+    if (!state_.playing || state_.paused || control_.playing(0)) return;
+    state_.paused = true;
+    emit pauseShown(true);
+    emit notice(QStringLiteral("Tarvio"), QStringLiteral("The sound output was lost. Press Pause to go on once it is back."));
+}
 
 void PracticePlayer::onBpm(int16_t player, float bpm) {
     if (player == 0) emit bpmChanged(bpm);

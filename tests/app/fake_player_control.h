@@ -36,6 +36,7 @@ public:
     QStringList calls;
     MessageAnswerer answerer;  // what the window set to answer the engine's messages
     bool isPlaying = false;
+    bool outputGone = false;  // a resume does not play until the output is back
 
     void setEvents(PlayerControlEvents *events) override { events_ = events; }
     void setMessageAnswerer(MessageAnswerer given) override { answerer = std::move(given); }
@@ -66,8 +67,11 @@ public:
         post([](PlayerControlEvents *e) { e->onStopped(0); });
     }
     void pause(int16_t) override { record("pause"); }
+    bool playing(int16_t) override { return isPlaying; }
     void resume(int16_t) override {
         record("resume");
+        if (outputGone) return;
+        isPlaying = true;
         post([](PlayerControlEvents *e) { e->onPlaying(0); });
     }
     void seek(int16_t, int32_t position) override { record(QStringLiteral("seek %1").arg(position)); }
@@ -131,6 +135,12 @@ public:
     }
     void loopCleared(int16_t, int16_t flag) override { record(QStringLiteral("loopCleared %1").arg(flag)); }
 
+    // The output fails under the playing sound: the player pauses and the devices changed.
+    void loseOutput() {
+        isPlaying = false;
+        outputGone = true;
+        post([](PlayerControlEvents *e) { e->onDevicesChanged(); });
+    }
     // The sound (or its play range) reaches its end, as the engine reports it.
     void finish() {
         isPlaying = false;

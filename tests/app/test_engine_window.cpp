@@ -213,7 +213,8 @@ private slots:
         QVERIFY2(second >= 0, "no repeat after a pause");
         const int wait = second - first - lengthMs;
         qInfo("loop repeat with a 1000 ms delay started %d ms after the section end", wait);
-        QVERIFY(wait > 850 && wait < 1300);
+        // Never early (the timer is precise); late by as much as a busy machine may make it.
+        QVERIFY(wait > 970 && wait < 1300);
     }
 
     // Play / Stop in the pause before a repeat ends the practice: no repeat, no jump back

@@ -180,6 +180,32 @@ private slots:
         QCOMPARE(flags(pause), QList<bool>({true, false}));
     }
 
+    // The output fails under the song: the transport shows it paused with a notice, and Pause
+    // goes on once the output is back (not before). A change of devices while paused by hand
+    // is no loss.
+    void lostOutputPausesUntilItIsBack() {
+        start();
+        addSongs(1);
+        playFirst();
+        QSignalSpy pause(player.get(), &PracticePlayer::pauseShown);
+        QSignalSpy notices(player.get(), &PracticePlayer::notice);
+        control->loseOutput();
+        QTRY_VERIFY(player->state().paused);
+        QVERIFY(player->state().playing);
+        QCOMPARE(notices.size(), 1);
+        player->pauseOrResume();
+        QCOMPARE(control->calls.last(), QStringLiteral("resume"));
+        QVERIFY(player->state().paused);
+        control->outputGone = false;
+        player->pauseOrResume();
+        QVERIFY(!player->state().paused);
+        QCOMPARE(flags(pause), QList<bool>({true, false}));
+        player->pauseOrResume();
+        control->loseOutput();
+        QCoreApplication::processEvents();
+        QCOMPARE(notices.size(), 1);
+    }
+
     void marksAreTakenWhilePlayingAtNormalSpeed() {
         start();
         addSongs(1);
