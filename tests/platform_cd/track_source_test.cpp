@@ -2,6 +2,7 @@
 // right frame, and a disc that leaves its drive ends the stream.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 
 #include <cdio/cdio.h>
@@ -119,6 +120,32 @@ INSTANTIATE_TEST_SUITE_P(Readers, TrackSourceTest,
                          testing::Values(DiscSource::CueImage, DiscSource::LibcdioDirect,
                                          DiscSource::LibcdioErrorCorrecting),
                          [](const auto &info) { return nameOf(info.param); });
+
+// A virtual drive given a read speed delivers no faster than a drive of that speed: at 4 times
+// real time, 1 s of audio takes at least a quarter of a second (never less, however fast the
+// image reads), and the samples are the same as unpaced.
+TEST(PacedTrackSource, DeliversNoFasterThanItsSpeed) {
+    test::TempDir dir;
+    ImageDisc disc;
+    disc.tracks = {test::tone(440, 75)};
+    std::shared_ptr<Disc> opened = openImage(test::writeCueImage(dir.path(), "paced", disc));
+    ASSERT_TRUE(opened);
+    TrackSource source(opened, opened->toc().tracks[0], StreamClaim(), 4.0);
+    std::vector<float> block(588 * 2 * 10);
+    const auto start = std::chrono::steady_clock::now();
+    int64_t frames = 0;
+    for (int64_t got; (got = source.read(block.data(), 588 * 10)) > 0;) frames += got;
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    EXPECT_EQ(frames, 75 * 588);
+    // The last read of 16 sectors starts at sector 64: due 64 / (75 * 4) s after the first.
+    EXPECT_GE(elapsed, std::chrono::milliseconds(213));
+}
+
+TEST(PacedTrackSource, SpeedTextFromTheEnvironment) {
+    const std::pair<const char *, double> cases[] = {
+        {nullptr, 0.0}, {"", 0.0}, {"8", 8.0}, {"0.5", 0.5}, {"0", 0.0}, {"-2", 0.0}, {"4x", 0.0}, {"inf", 0.0}, {"nan", 0.0}};
+    for (const auto &[text, speed] : cases) EXPECT_EQ(imageReadSpeed(text), speed) << (text ? text : "(null)");
+}
 
 }  // namespace
 }  // namespace velmor::platform::cd

@@ -46,6 +46,9 @@ public:
     virtual std::shared_ptr<Disc> disc() = 0;
     // Lets go of the drive's handles; streams already made keep reading their disc.
     virtual void release() = 0;
+    // The speed its streams deliver audio at, in multiples of real time; 0 = as fast as the
+    // medium reads (system drives pace themselves).
+    virtual double readSpeed() const { return 0.0; }
 
     // Nothing when another stream already reads from this drive.
     std::optional<StreamClaim> claimStream();

@@ -55,8 +55,9 @@ DriveList &DriveList::instance() {
 DriveList::DriveList() {
     silenceCdioLog();
     for (const std::string &device : systemDevices()) drives_.push_back(std::make_shared<PhysicalDrive>(device));
+    const double speed = imageReadSpeed(std::getenv("VELMOR_CD_IMAGE_SPEED"));
     for (const std::string &image : imagePaths(std::getenv("VELMOR_CD_IMAGES")))
-        drives_.push_back(std::make_shared<VirtualDrive>(image));
+        drives_.push_back(std::make_shared<VirtualDrive>(image, speed));
 }
 
 std::shared_ptr<Drive> DriveList::at(uint32_t number) const {

@@ -1,5 +1,5 @@
 // The drives of the library, numbered from 0: the system's drives in libcdio's order, then
-// one virtual drive per image named in VELMOR_CD_IMAGES.
+// one virtual drive per image named in VELMOR_CD_IMAGES (read at VELMOR_CD_IMAGE_SPEED).
 #pragma once
 
 #include <memory>

@@ -1,7 +1,10 @@
 // The exported CD names: each looks the drive up, delegates, and turns failures into the
 // calling thread's error code. No exception leaves these functions.
 #include <memory>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <unordered_map>
 
 #include "drive_list.h"
 #include "track_source.h"
@@ -43,8 +46,17 @@ const cd::TocTrack *findTrack(const cd::Disc &disc, uint32_t track) {
     return nullptr;
 }
 
-// Identification texts stay valid until the calling thread asks again.
-thread_local std::string identification;
+// Identification texts stay valid until the calling thread asks again. They are kept per thread
+// in the library's own map, not in a thread_local: a thread's destructor for it would run at the
+// thread's exit, after djExit has unloaded the library.
+const char *keepIdentification(std::string text) {
+    static std::mutex mutex;
+    static std::unordered_map<std::thread::id, std::string> byThread;
+    std::lock_guard lock(mutex);
+    std::string &kept = byThread[std::this_thread::get_id()];
+    kept = std::move(text);
+    return kept.c_str();
+}
 
 std::string identify(cd::Disc &disc, uint32_t id) {
     switch (id) {
@@ -147,9 +159,9 @@ VP_EXPORT const char *BASS_CD_GetID(uint32_t drive, uint32_t id) {
             setError(VP_ERROR_NOTAVAIL);
             return nullptr;
         }
-        identification = std::move(text);
+        const char *kept = keepIdentification(std::move(text));
         setError(VP_OK);
-        return identification.c_str();  // CD-TEXT: the final NUL ends the list
+        return kept;  // CD-TEXT: the final NUL ends the list
     });
 }
 
@@ -178,7 +190,7 @@ VP_EXPORT VpHandle BASS_CD_StreamCreate(uint32_t drive, uint32_t track, uint32_t
             setError(VP_ERROR_ALREADY);
             return 0;
         }
-        auto source = std::make_unique<cd::TrackSource>(disc, *entry, std::move(*claim));
+        auto source = std::make_unique<cd::TrackSource>(disc, *entry, std::move(*claim), found->readSpeed());
         return velmor::platform::createChannel(std::move(source), flags);  // sets the error code
     });
 }

@@ -1,6 +1,7 @@
 #include "track_source.h"
 
 #include <algorithm>
+#include <thread>
 
 namespace velmor::platform::cd {
 
@@ -10,20 +11,34 @@ constexpr uint32_t kSectorsPerRead = 16;
 constexpr float kSampleScale = 1.0f / 32768.0f;
 }  // namespace
 
-TrackSource::TrackSource(std::shared_ptr<Disc> disc, const TocTrack &track, StreamClaim claim)
+TrackSource::TrackSource(std::shared_ptr<Disc> disc, const TocTrack &track, StreamClaim claim, double readSpeed)
     : disc_(std::move(disc)), track_(track), claim_(std::move(claim)),
-      buffer_(static_cast<size_t>(kSectorsPerRead) * kSectorFrames * 2) {}
+      buffer_(static_cast<size_t>(kSectorsPerRead) * kSectorFrames * 2), readSpeed_(readSpeed) {}
 
 int64_t TrackSource::lengthFrames() const { return static_cast<int64_t>(track_.sectors) * kSectorFrames; }
 
 bool TrackSource::seek(uint64_t frame) {
     if (frame > static_cast<uint64_t>(lengthFrames())) return false;
     position_ = frame;
+    paceStart_.reset();  // a seek starts the pace again from where it lands
     return true;
+}
+
+void TrackSource::keepPace(uint32_t sector) {
+    if (readSpeed_ <= 0.0) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (!paceStart_ || sector < paceSector_) {
+        paceStart_ = now;
+        paceSector_ = sector;
+        return;
+    }
+    const std::chrono::duration<double> due((sector - paceSector_) / (static_cast<double>(kSectorsPerSecond) * readSpeed_));
+    std::this_thread::sleep_until(*paceStart_ + std::chrono::duration_cast<std::chrono::steady_clock::duration>(due));
 }
 
 bool TrackSource::fillBuffer() {
     const auto sector = static_cast<uint32_t>(position_ / kSectorFrames);
+    keepPace(sector);
     const uint32_t count = std::min(kSectorsPerRead, track_.sectors - sector);
     if (!disc_->readAudio(track_.startSector + static_cast<int32_t>(sector), count, buffer_.data())) return false;
     bufferFirstFrame_ = static_cast<uint64_t>(sector) * kSectorFrames;

@@ -6,6 +6,8 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cmath>
+#include <cstdlib>
 #include <system_error>
 
 #include "cdio_disc.h"
@@ -50,8 +52,15 @@ std::shared_ptr<Disc> openImage(const std::filesystem::path &image) {
     return openCdioDisc(openTocImage(image), SectorReading::Direct);
 }
 
-VirtualDrive::VirtualDrive(std::filesystem::path image)
-    : Drive("Virtual CD drive (" + image.filename().string() + ")"), image_(std::move(image)) {}
+double imageReadSpeed(const char *text) {
+    if (text == nullptr) return 0.0;
+    char *end = nullptr;
+    const double speed = std::strtod(text, &end);
+    return end != text && *end == '\0' && speed > 0.0 && std::isfinite(speed) ? speed : 0.0;
+}
+
+VirtualDrive::VirtualDrive(std::filesystem::path image, double readSpeed)
+    : Drive("Virtual CD drive (" + image.filename().string() + ")"), image_(std::move(image)), readSpeed_(readSpeed) {}
 
 bool VirtualDrive::trayOpen() {
     std::lock_guard lock(mutex_);
