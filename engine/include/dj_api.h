@@ -316,7 +316,9 @@ DJ_API int16_t djAddPlayer(int16_t output);
  *   djLoadSound           plain sound; refuses "http://" and "ftp://" addresses (-6); event 4
  *   djLoadSoundForMixing  decoded through a tempo stream: tempo, rate, pitch, BPM work; event 4
  *   djLoadSoundInMono     plain sound mixed down to mono; event 4
- * Relative paths get the player's sounds folder in front (djSetSoundsDir). */
+ * Relative paths get the player's sounds folder in front (djSetSoundsDir). A CD track path
+ * (djGetCdTrackPathname) that names no file loads that track as djLoadTrackFromCd does
+ * (djLoadSound: DJ_ERR_EXTENDED_OFF when djInit switched extended formats off). */
 DJ_API int32_t djLoadSound(int16_t player, const char *path);
 DJ_API int32_t djLoadSoundForMixing(int16_t player, const char *path);
 DJ_API int32_t djLoadSoundInMono(int16_t player, const char *path);
@@ -610,6 +612,50 @@ DJ_API int16_t djPlayListExecNext(int16_t player);
 DJ_API int16_t djPlayListExecPrev(int16_t player);
 
 /* ---- CD drives and tracks ---- */
+
+/* CD drives are listed by djInit: system drives, then the drives of VELMOR_CD_IMAGES (cue/bin
+ * or toc images), numbered from 0 and named by the letters d, e, f ... in that order. A drive's
+ * status (djGetCdStatus) is the one the engine's CD watcher last reported with DJ_EVENT_CD_STATUS:
+ * -1 before its first round (about a second after djInit), 0 tray open, 1 no disc, 2 disc,
+ * 3 disc being read by the engine. Functions marked "needs a disc" answer DJ_ERR_NO_DISC unless
+ * the status is 2. An unknown drive is DJ_ERR_NO_CD_DRIVE. Texts stay valid until the next call
+ * of the same function on this thread; *result may be null. */
+DJ_API int32_t djGetCdDrivesCount(void);
+DJ_API const char *djGetCdDriveDesc(int16_t drive, int32_t *result);
+/* The drive letter as a one-letter lower-case text ("d"). */
+DJ_API const char *djGetCdDriveLetter(int16_t drive, int32_t *result);
+/* Action 0 opens the tray, 1 closes it: 0 whatever the drive does, or DJ_ERR_CD_ACTION. */
+DJ_API int16_t djPerformActionOnCd(int16_t drive, int16_t action);
+DJ_API int16_t djGetCdStatus(int16_t drive);
+/* Needs a disc. Kind 0 CD-TEXT ("NAME=value" entries, each ended by a NUL, the list by a second
+ * NUL: TITLE, PERFORMER, TITLE1 ...), 1 CDDB disc id (8 hex digits), 2 CDDB query text ("id
+ * tracks offsets... seconds"), 3 UPC/EAN. *result 0, DJ_ERR_CD_ID_KIND, or the platform's error
+ * when the disc has no such text; the text is empty on failure. */
+DJ_API const char *djGetCdIdentification(int16_t drive, int16_t kind, int32_t *result);
+/* Needs a disc. The number of tracks. */
+DJ_API int16_t djGetCdNumTracks(int16_t drive);
+/* Needs a disc. Track `track` (from 1) in whole seconds; DJ_ERR_NO_CD_TRACK out of range. */
+DJ_API int32_t djGetCdTrackDuration(int16_t drive, int16_t track);
+/* Needs a disc. The track path, "d:\Track05.cda" for track 5 of drive d: the loaders and play
+ * lists read such a path (drive letter of a CD drive in either case, ':', '\' or '/', the track
+ * number in the two characters before the last '.') as that track; no file of that name exists.
+ * *result 0, DJ_ERR_NO_CD_TRACK; the text is empty on failure. */
+DJ_API const char *djGetCdTrackPathname(int16_t drive, int16_t track, int32_t *result);
+/* Loads a track (from 1) as a plain / mixing sound: a worker of the player copies it into a
+ * wave image in memory and the sound is loaded from that image as soon as about a second of
+ * it is there (a shorter track once all of it is), so it plays while the copy goes on. The drive
+ * reports status 3 meanwhile; the copy ends with DJ_EVENT_LOADER_DONE (data 0) when the track is
+ * in memory, when the tray is opened or when the player loads or closes another sound. The
+ * sound's name is "memory file" and its kind DJ_FILE_CD_AUDIO. 0, or DJ_ERR_NO_PLAYER,
+ * DJ_ERR_NO_CD_DRIVE, DJ_ERR_NO_DISC (also when the copy ended before the image was ready),
+ * DJ_ERR_NO_CD_TRACK, DJ_ERR_NOT_AUDIO, DJ_ERR_DRIVE_IN_USE (another copy reads the drive),
+ * DJ_ERR_MEMORY, or the memory loader's code. */
+DJ_API int16_t djLoadTrackFromCd(int16_t player, int16_t drive, int16_t track);
+DJ_API int16_t djLoadTrackFromCdForMixing(int16_t player, int16_t drive, int16_t track);
+/* Appends one play-list item per track of the disc (its track path); nothing is removed first.
+ * 0, DJ_ERR_NO_PLAYER, DJ_ERR_NO_CD_DRIVE, DJ_ERR_NO_DISC, or a track path's code (the items
+ * added before it stay). */
+DJ_API int16_t djPlayListLoadFromCd(int16_t player, int16_t drive);
 
 /* ---- BPM ---- */
 

@@ -5,7 +5,7 @@
 
 #include "engine.h"
 #include "platform_api.h"
-#include "sound_loader.h"
+#include "cd_track_path.h"
 
 namespace velmor::engine {
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "cd_drive.h"
+#include "cd_track_path.h"
 #include "engine.h"
 #include "events.h"
 #include "platform_api.h"
@@ -70,6 +71,12 @@ TEST(SoundPaths, CdTrackPathsNameAKnownDriveAndTheTrackBeforeTheExtension) {
         {"e:/Track12.cda", true, 1, 12},
         {"f:\\Track01.cda", false, -1, 0},
         {"/music/d.mp3", false, -1, 0},
+        // Only the track path's own form: a relative song name starting with a drive's letter
+        // is a file.
+        {"drums.mp3", false, -1, 0},
+        {"d.mp3", false, -1, 0},
+        {"d:Track05.cda", false, -1, 0},
+        {"de:\\Track05.cda", false, -1, 0},
     };
     for (const auto &row : table) {
         int16_t drive = -1;

@@ -34,8 +34,8 @@ void runCdWatcherRound() {
         CCdDrive &drive = *drives[number];
         const int16_t status = driveStatus(drive);
         if (status == drive.lastStatus) continue;
+        drive.lastStatus = status;  // stored first: a callback that asks at once sees it
         raiseEvent(static_cast<int16_t>(number), DJ_EVENT_CD_STATUS, status);
-        drive.lastStatus = status;
     }
 }
 

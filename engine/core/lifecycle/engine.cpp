@@ -109,6 +109,7 @@ void scanCdDrives() {
 
 void shutDownPlayers() {
     for (CPlayer *player : engine().players.snapshot()) {
+        playerSteps().stopCdTrackReader(*player);
         playerSteps().stopPlayerWorkers(*player);
         std::lock_guard lock(player->mutex);
         releaseSound(*player);

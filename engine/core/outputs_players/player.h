@@ -22,6 +22,7 @@
 #include <cstdint>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "object.h"
@@ -142,13 +143,21 @@ struct PlayerDisplays {
     std::array<Owned<CFeedback>, kFeedbackKinds> feedback;
 };
 
+// The CD track reader's worker and its decoding stream (the image itself is LoadedSound's):
+// kept across resets, since only the reader's stop joins the worker.
+struct CdTrackReading {
+    std::thread cdReaderThread;        // joinable from the start until a stop joins it
+    uint32_t cdDecodeChannel = 0;      // decoding CD stream while the worker reads it
+};
+
 class CPlayer : public CObject,
                 public PlayerSettings,
                 public LoadedSound,
                 public PlayState,
                 public SoundInfo,
                 public PlayerEffects,
-                public PlayerDisplays {
+                public PlayerDisplays,
+                public CdTrackReading {
 public:
     CPlayer(int16_t number, COutput *outputDevice);
     ~CPlayer() override;

@@ -22,7 +22,8 @@ int32_t closeSound(int16_t number) {
         const int32_t stopped = stopSoundFading(*player, lock, StopOptions{}, events);
         if (stopped != DJ_OK) return stopped;
     }
-    playerSteps().stopPlayerWorkers(*player);  // a worker may need the player's lock to end
+    playerSteps().stopCdTrackReader(*player);  // workers may need the player's lock to end
+    playerSteps().stopPlayerWorkers(*player);
 
     std::lock_guard lock(player->mutex);
     playerSteps().removeEffects(*player);

@@ -5,12 +5,13 @@
 #include <span>
 #include <thread>
 
-#include "cd_drive.h"
+#include "cd_track_path.h"
 #include "dj_api.h"
 #include "engine.h"
 #include "events.h"
 #include "output_failure.h"
 #include "platform_api.h"
+#include "play_list_paths.h"
 #include "player.h"
 #include "settings_reapplication.h"
 #include "player_steps.h"
@@ -86,10 +87,12 @@ void abandonSound(CPlayer &player) {
 int32_t createChannel(CPlayer &player, const LoadRequest &request, const std::string &path) {
     const Platform &tables = platform();
     const bool memory = isFromMemory(request.variant);
-    const void *file = memory ? request.buffer : static_cast<const void *>(path.c_str());
-    const uint64_t length = memory ? static_cast<uint32_t>(request.length) : 0;
+    const void *buffer = request.fromCdImage ? player.memBuffer : request.buffer;
+    const int32_t bufferLength = request.fromCdImage ? player.memSize : request.length;
+    const void *file = memory ? buffer : static_cast<const void *>(path.c_str());
+    const uint64_t length = memory ? static_cast<uint32_t>(bufferLength) : 0;
     int32_t error = DJ_ERR_FILE;
-    if (memory && (!request.buffer || request.length <= 0)) return error;  // no image to read
+    if (memory && (!buffer || bufferLength <= 0)) return error;  // no image to read
     for (const CreationCall &call : creationCalls(request.variant)) {
         uint32_t channel = 0;
         switch (call.creator) {
@@ -228,54 +231,41 @@ bool analysesFile(int16_t listMode, LoadVariant variant) {
     return variant != LoadVariant::Mono && listMode != 0;
 }
 
-// The CD-track rule: read the track into memory with the CD track reader, then load that image.
-int32_t loadCdTrack(int16_t number, CPlayer &player, const LoadRequest &request, const OpenOutcome &outcome) {
-    const bool mixing = isMixing(request.variant);
-    const int32_t started = playerSteps().startCdTrackReader(number, outcome.drive, outcome.track, request.listMode, mixing);
-    if (started != DJ_OK) return started;
-    // The reader marks the image ready once enough of the track is in memory, or ends.
-    while (!player.memReady && player.cdReaderRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    if (!player.memReady) return DJ_ERR_OTHER;
-
-    LoadRequest memoryLoad;
-    memoryLoad.variant = mixing ? LoadVariant::MemoryMixing : LoadVariant::Memory;
-    {
-        std::lock_guard lock(player.mutex);
-        memoryLoad.buffer = player.memBuffer;
-        memoryLoad.length = player.memSize;
-    }
-    return loadSound(number, memoryLoad);
+// A load that replaces the player's sound first ends a CD track copy still writing its image
+// (the release frees the image); loading that image itself leaves the copy going.
+void stopCopyBeforeLoad(CPlayer &player, const LoadRequest &request) {
+    if (request.reset && !request.fromCdImage) playerSteps().stopCdTrackReader(player);
 }
 
 }  // namespace
 
+int32_t loadCdTrack(int16_t number, int16_t drive, int32_t track, int16_t listMode, bool forMixing) {
+    const int32_t started = playerSteps().startCdTrackReader(number, drive, track, listMode, forMixing);
+    if (started != DJ_OK) return started;
+    CPlayer *player = findPlayer(number);
+    // Short sleeps, not a spin: the reader needs about a second of audio from the drive.
+    while (!player->memReady && player->cdReaderRunning) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (!player->memReady) return DJ_ERR_NO_DISC;  // the copy ended first: tray opened or disc unreadable
+
+    LoadRequest memoryLoad;
+    memoryLoad.variant = forMixing ? LoadVariant::MemoryMixing : LoadVariant::Memory;
+    memoryLoad.fromCdImage = true;
+    return loadSound(number, memoryLoad);
+}
+
 std::string withSoundsFolder(const std::string &soundsDir, const std::string &path) {
     const bool absolute = startsWith(path, "/");
     const bool address = path.find("://") != std::string::npos;
-    const bool cdTrackForm = path.size() >= 2 && path[1] == ':';
+    const bool cdTrackForm = media::isCdTrackPath(path);
     if (path.empty() || absolute || address || cdTrackForm) return path;
     return soundsDir + path;
-}
-
-bool cdTrackOfPath(const std::string &path, int16_t &drive, int32_t &track) {
-    if (path.empty()) return false;
-    const char letter = static_cast<char>(std::tolower(static_cast<unsigned char>(path[0])));
-    const std::vector<CCdDrive *> drives = engine().cdDrives.snapshot();
-    for (std::size_t number = 0; number < drives.size(); ++number) {
-        if (drives[number]->letter.size() != 1 || drives[number]->letter[0] != letter) continue;
-        const std::size_t dot = path.rfind('.');
-        if (dot == std::string::npos || dot < 2) return false;
-        track = std::atoi(path.substr(dot - 2, 2).c_str());
-        drive = static_cast<int16_t>(number);
-        return true;
-    }
-    return false;
 }
 
 int32_t loadSound(int16_t number, const LoadRequest &request) {
     CPlayer *player = lookupPlayer(number);
     if (!player) return DJ_ERR_NO_PLAYER;
 
+    stopCopyBeforeLoad(*player, request);
     DeferredEvents events;  // raised after every lock below is released
     OpenOutcome outcome;
     uint32_t opened = 0;
@@ -287,7 +277,8 @@ int32_t loadSound(int16_t number, const LoadRequest &request) {
         opened = player->channel;
         listMode = player->listMode;
     }
-    if (outcome.readCdTrack) return loadCdTrack(number, *player, request, outcome);
+    if (outcome.readCdTrack)
+        return loadCdTrack(number, outcome.drive, outcome.track, request.listMode, isMixing(request.variant));
     if (outcome.result != DJ_OK) return outcome.result;
 
     // The analysis may ask the host (message handler), so it runs without the lock; it keeps

@@ -25,6 +25,8 @@ struct LoadRequest {
     int16_t listMode = 0;            // Plain and Mixing: 0 single sound, 1 list item, 2 list item for mixing
     bool reset = true;               // false only when reloading the same sound on another output:
                                      // the old channel is freed, every field and the memory image kept
+    bool fromCdImage = false;        // memory variants: the player's CD track image, taken under
+                                     // its lock (buffer and length are ignored)
 };
 
 // Runs the load steps for player `number` and raises their events. Call with no engine lock held.
@@ -35,8 +37,9 @@ int32_t loadSound(int16_t number, const LoadRequest &request);
 // address "scheme://...", not a CD track path "d:\Track05.cda").
 std::string withSoundsFolder(const std::string &soundsDir, const std::string &path);
 
-// The CD track a path names, for a drive letter the engine knows: the drive's number and the
-// track (the two characters before the last '.'). False when the path names no known drive.
-bool cdTrackOfPath(const std::string &path, int16_t &drive, int32_t &track);
+// Reads track `track` (from 1) of CD drive `drive` into the player's memory with the CD track
+// reader and, once enough of it is there (or all of a short track), loads the image as a plain
+// or mixing memory sound. Call with no engine lock held; blocks until then. 0 or a result code.
+int32_t loadCdTrack(int16_t number, int16_t drive, int32_t track, int16_t listMode, bool forMixing);
 
 }  // namespace velmor::engine

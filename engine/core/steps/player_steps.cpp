@@ -13,6 +13,7 @@ PlayerSteps buildPlayerSteps() {
     registerFeedbackSteps(steps);
     registerRecorderSteps(steps);
     registerMixerSteps(steps);
+    registerCdSteps(steps);
     return steps;
 }
 

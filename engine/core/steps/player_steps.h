@@ -87,6 +87,13 @@ struct PlayerSteps {
     // Starts the CD track reader of drive `drive`, track `track` for player `player` (list mode,
     // for mixing); 0 or a result code. Called WITHOUT the player's lock. (CD tracks)
     Step<int32_t, int16_t, int16_t, int32_t, int16_t, bool> startCdTrackReader{DJ_ERR_OTHER};
+    // A load that replaces the player's sound (not the load of the CD image itself), djCloseSound
+    // and djExit: ends a CD track copy still writing the player's image and waits for it. WITHOUT
+    // the player's lock. (CD tracks)
+    Step<void, CPlayer &> stopCdTrackReader;
+    // A CD track copy reached the track's end: starts BPM analysis of the player's sound,
+    // whatever the automatic switch holds. On the reader thread, WITHOUT the player's lock. (BPM)
+    Step<void, CPlayer &> analyseCopiedCdTrack;
 
     // ---- play lists (sound_loader.cpp, position_query.cpp, playback_end.cpp) ----
     // The number of items in the player's play list (0 without one).
@@ -154,5 +161,6 @@ void registerEffectsTriggersSteps(PlayerSteps &steps);  // engine/core/effects_t
 void registerFeedbackSteps(PlayerSteps &steps);  // engine/output/feedback_steps.cpp
 void registerRecorderSteps(PlayerSteps &steps);  // engine/core/inputs_recorders/recorders.cpp
 void registerMixerSteps(PlayerSteps &steps);  // engine/core/output_mixers/mixer_list.cpp
+void registerCdSteps(PlayerSteps &steps);  // engine/core/cd/cd_track_reader.cpp
 
 }  // namespace velmor::engine
