@@ -48,6 +48,7 @@ public:
     void SetSpec();
     void PlayListAddItem();
     void LoadAudioFile();
+    void AddCdTracks();  // beside the described window: CD tracks have no files here
     void RemoveSelected();
     void RemoveAll();
     // Appends files to the play list as Load Audio File does (also for files dropped on the window).
@@ -75,6 +76,7 @@ public:
     // Window elements, by their names in the layout.
     QWidget *canvas = nullptr;
     TextButton *btnLoadFile = nullptr, *lblLoadPlayList = nullptr, *lblSavePlayList = nullptr;
+    TextButton *btnAddCdTracks = nullptr;
     TextButton *cmdHelp = nullptr, *btmAbout = nullptr, *btnQuit = nullptr;
     PictureButton *btnDeleteSelected = nullptr, *btnRemoveAll = nullptr, *bntContinuousPlay = nullptr;
     PictureButton *btnDelay = nullptr, *ButtonSpec = nullptr;
@@ -158,7 +160,7 @@ private:
     void showRecordAvailable(bool available);
     void deleteAllReleased();
 
-    PlayerControl &control_;  // for the spectrum display only
+    PlayerControl &control_;  // for the spectrum display, song sets and CD drives
 };
 
 }  // namespace tarvio

@@ -99,7 +99,8 @@ void Form1::buildTopBar() {
     cmdHelp = textButton(canvas, QStringLiteral("Help"), twips(3975, 195, 780, 255), kCaptionText);
     btmAbout = textButton(canvas, QStringLiteral("About"), twips(4905, 195, 870, 255), kCaptionText);
     btnQuit = textButton(canvas, QStringLiteral("Quit"), twips(5895, 195, 870, 255), kCaptionText);
-    for (int x : {1305, 2580, 3825, 4830, 5835}) {
+    btnAddCdTracks = textButton(canvas, QStringLiteral("Add CD Tracks..."), twips(6900, 195, 1440, 255), kCaptionText);
+    for (int x : {1305, 2580, 3825, 4830, 5835, 6840}) {
         auto *separator = new PaintedPanel(canvas, PaintedPanel::Kind::Separator);
         separator->setGeometry(twips(x, 105, 30, 420));
     }

@@ -71,6 +71,7 @@ void Form1::connectHandlers() {
     connect(lblDeleteSelected, &TextButton::clicked, this, &Form1::RemoveSelected);
     connect(lblDeleteAll, &TextButton::clicked, this, &Form1::RemoveAll);
     connect(btnLoadFile, &TextButton::clicked, this, &Form1::LoadAudioFile);
+    connect(btnAddCdTracks, &TextButton::clicked, this, &Form1::AddCdTracks);
     connect(lblSavePlayList, &TextButton::clicked, this, [this] { openSongSets(true); });
     connect(lblLoadPlayList, &TextButton::clicked, this, [this] { openSongSets(false); });
 

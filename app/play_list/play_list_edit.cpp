@@ -7,11 +7,14 @@
 #include "../main_window/form1.h"
 #include "../main_window/message_box.h"
 #include "audio_file_dialog.h"
+#include "cd_tracks_dialog.h"
 #include "frm_save_playlist.h"
 
 namespace tarvio {
 
 void Form1::LoadAudioFile() { addFiles(chooseAudioFiles(this, player_.lastFolder())); }
+
+void Form1::AddCdTracks() { addFiles(chooseCdTracks(this, control_.cdDrives())); }
 
 void Form1::addFiles(const QStringList &paths) { player_.addFiles(paths); }
 

@@ -7,6 +7,7 @@
 #include <QThread>
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <mutex>
 #include <utility>
 
@@ -56,6 +57,36 @@ bool isForeignPlsFile(const QString &path) {
         }
     }
     return true;
+}
+
+// The track titles of a disc's CD-TEXT ("NAME=value" entries ended by NULs, the list by a
+// second NUL): TITLEn is the title of track n.
+QList<QString> cdTrackTitles(const char *cdText, int16_t tracks) {
+    QList<QString> titles(tracks);
+    for (const char *entry = cdText; *entry != '\0'; entry += std::strlen(entry) + 1) {
+        const QString text = tagText(entry);
+        if (!text.startsWith(QLatin1String("TITLE"))) continue;
+        const qsizetype equals = text.indexOf(QLatin1Char('='));
+        bool isNumber = false;
+        const int track = text.mid(5, equals - 5).toInt(&isNumber);
+        if (isNumber && track >= 1 && track <= tracks) titles[track - 1] = text.mid(equals + 1);
+    }
+    return titles;
+}
+
+QList<CdTrackInfo> cdTracks(int16_t drive) {
+    QList<CdTrackInfo> tracks;
+    const int16_t count = djGetCdNumTracks(drive);
+    if (count <= 0) return tracks;
+    int32_t result = 0;
+    const char *cdText = djGetCdIdentification(drive, 0, &result);
+    const QList<QString> titles = cdTrackTitles(result == 0 ? cdText : "", count);
+    for (int16_t track = 1; track <= count; ++track) {
+        const char *path = djGetCdTrackPathname(drive, track, &result);
+        if (result != 0) continue;
+        tracks.append({track, djGetCdTrackDuration(drive, track), titles[track - 1], QString::fromLatin1(path)});
+    }
+    return tracks;
 }
 
 }  // namespace
@@ -271,5 +302,16 @@ QImage DjPlayerControl::spectrumPicture(int16_t) {
 
 // Nothing in the engine depends on the window's loop section.
 void DjPlayerControl::loopCleared(int16_t, int16_t) {}
+
+QList<CdDriveInfo> DjPlayerControl::cdDrives() {
+    QList<CdDriveInfo> drives;
+    if (!running_) return drives;
+    for (int16_t drive = 0; drive < djGetCdDrivesCount(); ++drive) {
+        CdDriveInfo info{tagText(djGetCdDriveDesc(drive, nullptr)), djGetCdStatus(drive), {}};
+        if (info.status == kCdDisc) info.tracks = cdTracks(drive);
+        drives.append(info);
+    }
+    return drives;
+}
 
 }  // namespace tarvio

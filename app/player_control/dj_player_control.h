@@ -53,6 +53,7 @@ public:
     void showSpectrum(int16_t player, int32_t mode) override;
     QImage spectrumPicture(int16_t player) override;
     void loopCleared(int16_t player, int16_t flag) override;
+    QList<CdDriveInfo> cdDrives() override;
 
     // Runs on the window thread for each engine event.
     void deliver(int16_t number, int32_t event, int32_t data);

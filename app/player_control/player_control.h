@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <functional>
 
+#include "cd_drives.h"
 #include "dj_api.h"
 
 namespace tarvio {
@@ -114,6 +115,9 @@ public:
 
     // The loop section was cleared in the window.
     virtual void loopCleared(int16_t player, int16_t flag) = 0;
+
+    // The host's CD drives and the tracks of the discs they hold; none by default.
+    virtual QList<CdDriveInfo> cdDrives() { return {}; }
 };
 
 }  // namespace tarvio
