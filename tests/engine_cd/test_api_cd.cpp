@@ -204,6 +204,7 @@ TEST_F(CdTracks, LoadersAndPlayListsTakeTrackPathsInTheirOwnFormOnly) {
     // A relative song name that starts with the drive's letter is a file of the sounds folder.
     djSetSoundsDir(player, (host.file("songs").string() + "/").c_str());
     const std::string song = letter + "rums02.wav";
+    ASSERT_TRUE(waitForEvent(player, DJ_EVENT_LOADER_DONE, 2)) << "both copies have ended";
     const int events13 = eventsFor(player, DJ_EVENT_LOADER_DONE);
     EXPECT_EQ(djLoadSound(player, song.c_str()), DJ_ERR_FILE) << "missing file, not a CD track";
     std::filesystem::create_directory(host.file("songs"));
