@@ -38,6 +38,8 @@ public:
             line.command = Command::Devices;
         } else if (name == "info") {
             line.command = Command::Info;
+        } else if (name == "bpm") {
+            line.command = Command::Bpm;
         } else if (name == "play") {
             line.command = Command::Play;
         } else if (name == "render") {
@@ -79,6 +81,11 @@ private:
         if (const auto equals = argument.find('='); equals != std::string::npos) {
             name = argument.substr(0, equals);
             value = argument.substr(equals + 1);
+        }
+        if (name == "--bpm" && !value) {
+            if (line.command != Command::Info) return refuse("option '--bpm' belongs to info");
+            line.showBpm = true;
+            return true;
         }
         const bool known = name == "--tempo" || name == "--pitch" || name == "--quality" || name == "--from" || name == "--to" ||
                            name == "--output" || name == "--eq" || name == "--fx" || name == "--seconds";
@@ -185,6 +192,7 @@ private:
         case Command::Inputs:
         case Command::Mixers: wanted = 0; break;
         case Command::Info:
+        case Command::Bpm:
         case Command::Levels:
         case Command::Play: wanted = 1; break;
         case Command::Render: wanted = 2; break;
@@ -232,7 +240,10 @@ std::string usageText() {
            "\n"
            "Commands:\n"
            "  devices                     list the output devices and their numbers\n"
-           "  info FILE                   kind, duration, sample rate, channels, bitrate and tags\n"
+           "  info FILE [--bpm]           kind, duration, sample rate, channels, bitrate and tags;\n"
+           "                              --bpm also detects the tempo (as 'vlm bpm')\n"
+           "  bpm FILE                    the detected tempo in beats per minute, from 10 s into\n"
+           "                              the sound for 30 s\n"
            "  play FILE [OPTIONS]         play on an output; returns when the sound ends,\n"
            "                              Ctrl-C stops it\n"
            "  render FILE OUT.wav [OPTIONS]\n"

@@ -8,7 +8,7 @@
 
 namespace velmor::vlm {
 
-enum class Command { Help, Devices, Info, Play, Render, Inputs, Levels, Mixers };
+enum class Command { Help, Devices, Info, Bpm, Play, Render, Inputs, Levels, Mixers };
 
 // One equalizer band of --eq: centre Hz (80..16000), width in semitones (1..36), gain in dB
 // (-15..15).
@@ -36,7 +36,8 @@ inline constexpr const char *kEffectNames[] = {"chorus", "compressor", "distorti
 
 struct CommandLine {
     Command command = Command::Help;
-    std::string file;        // info, play, render
+    std::string file;        // info, bpm, play, render
+    bool showBpm = false;    // info --bpm: also detect the tempo
     std::string renderPath;  // render
     PlayOptions play;
     int16_t input = 0;                      // levels: the input number from 'vlm inputs'

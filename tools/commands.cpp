@@ -1,6 +1,7 @@
 #include "commands.h"
 
 #include <array>
+#include <chrono>
 #include <optional>
 
 #include "dj_api.h"
@@ -13,6 +14,7 @@ namespace {
 
 constexpr int16_t kBufferLengthMs = 500;
 constexpr uint32_t kToTheEnd = 0xFFFFFFFF;
+constexpr std::chrono::seconds kBpmTimeout{120};  // a long sound decodes its stretch first
 
 // Loads `file` for mixing on a new player on `output` (outputs already initialised).
 // The player number, or the exit status of the failure.
@@ -119,6 +121,26 @@ void printInfo(const std::string &file, int16_t player, std::ostream &out) {
     printOggComments(player, out);
 }
 
+// Detects the tempo of the player's sound and prints it ("BPM: 128.50", or "BPM: none").
+int printBpm(EngineSession &session, int16_t player, std::ostream &out, std::ostream &err) {
+    session.bpm().watch(player);
+    if (const int32_t started = djAnalyseSoundBPM(player); started != DJ_OK)
+        return engineError(err, "cannot detect the tempo", started);
+    const std::optional<int32_t> data = session.bpm().wait(kBpmTimeout);
+    if (!data) {
+        err << "vlm: the tempo detection did not finish\n";
+        return kEngineError;
+    }
+    const auto value = static_cast<uint32_t>(*data);
+    if (value == 0) {
+        out << "BPM: none\n";
+        return kSuccess;
+    }
+    const uint32_t whole = value & 0xFFFFu, hundredths = value >> 16;
+    out << "BPM: " << whole << '.' << (hundredths < 10 ? "0" : "") << hundredths << '\n';
+    return kSuccess;
+}
+
 }  // namespace
 
 // Prints a failed engine call and gives the exit status for it.
@@ -150,17 +172,28 @@ int runDevices(std::ostream &out, std::ostream &err) {
     return kSuccess;
 }
 
-int runInfo(const std::string &file, std::ostream &out, std::ostream &err) {
+int runInfo(const std::string &file, bool showBpm, std::ostream &out, std::ostream &err) {
     // A player needs an output; a silent virtual one spares the sound hardware.
     EngineSession session("null");
     if (!session.started()) return platformMissing(err);
     djInitOutputs(0, kBufferLengthMs);
+    djSetAutomaticBPM(0);
     const Loaded loaded = loadForMixing(file, 0, err);
     if (loaded.status != kSuccess) return loaded.status;
     if (const int32_t analysed = djAnalyzeFile(loaded.player); analysed != DJ_OK)
         return engineError(err, "cannot analyse '" + file + "'", analysed);
     printInfo(file, loaded.player, out);
-    return kSuccess;
+    return showBpm ? printBpm(session, loaded.player, out, err) : kSuccess;
+}
+
+int runBpm(const std::string &file, std::ostream &out, std::ostream &err) {
+    EngineSession session("null");
+    if (!session.started()) return platformMissing(err);
+    djInitOutputs(0, kBufferLengthMs);
+    djSetAutomaticBPM(0);  // one detection, the one asked for below
+    const Loaded loaded = loadForMixing(file, 0, err);
+    if (loaded.status != kSuccess) return loaded.status;
+    return printBpm(session, loaded.player, out, err);
 }
 
 int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err) {
@@ -192,7 +225,8 @@ int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std
     switch (line.command) {
     case Command::Help: out << usageText(); return kSuccess;
     case Command::Devices: return runDevices(out, err);
-    case Command::Info: return runInfo(line.file, out, err);
+    case Command::Info: return runInfo(line.file, line.showBpm, out, err);
+    case Command::Bpm: return runBpm(line.file, out, err);
     case Command::Play:
     case Command::Render: return runPlay(line, out, err);
     case Command::Inputs: return runInputs(out, err);

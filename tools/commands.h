@@ -21,7 +21,8 @@ std::atomic<bool> &interruptRequested();
 int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err);
 
 int runDevices(std::ostream &out, std::ostream &err);
-int runInfo(const std::string &file, std::ostream &out, std::ostream &err);
+int runInfo(const std::string &file, bool showBpm, std::ostream &out, std::ostream &err);
+int runBpm(const std::string &file, std::ostream &out, std::ostream &err);
 // Play, or render when line.command is Command::Render.
 int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err);
 // Input devices, the level meter of one, and the sound-card mixers (capture_commands.cpp).

@@ -58,6 +58,26 @@ void LevelWatch::onEvent(int16_t number, int32_t event, int32_t data) {
     count_.fetch_add(1);
 }
 
+void BpmWatch::watch(int16_t player) {
+    std::lock_guard lock(mutex_);
+    player_ = player;
+    data_.reset();
+}
+
+void BpmWatch::onEvent(int16_t number, int32_t event, int32_t data) {
+    if (event != DJ_EVENT_BPM) return;
+    std::lock_guard lock(mutex_);
+    if (number != player_) return;
+    data_ = data;
+    arrived_.notify_all();
+}
+
+std::optional<int32_t> BpmWatch::wait(std::chrono::milliseconds timeout) {
+    std::unique_lock lock(mutex_);
+    arrived_.wait_for(lock, timeout, [this] { return data_.has_value(); });
+    return data_;
+}
+
 EngineSession::EngineSession(std::optional<std::string> virtualOutputs) {
     if (virtualOutputs) outputs_.emplace("VELMOR_VIRTUAL_OUTPUTS", *virtualOutputs);
     currentSession.store(this);
@@ -75,6 +95,7 @@ void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t data) 
     if (EngineSession *session = currentSession.load()) {
         session->soundEnd_.onEvent(number, event);
         session->levels_.onEvent(number, event, data);
+        session->bpm_.onEvent(number, event, data);
     }
 }
 

@@ -61,6 +61,22 @@ private:
     std::atomic<uint64_t> count_{0};
 };
 
+// Waits for the BPM event (19) of one player.
+class BpmWatch {
+public:
+    void watch(int16_t player);
+    // Called from the engine's event threads.
+    void onEvent(int16_t number, int32_t event, int32_t data);
+    // The event's data (whole BPM + hundredths * 65536, 0 none), or nullopt after `timeout`.
+    std::optional<int32_t> wait(std::chrono::milliseconds timeout);
+
+private:
+    std::mutex mutex_;
+    std::condition_variable arrived_;
+    int16_t player_ = -1;               // guarded by mutex_
+    std::optional<int32_t> data_;       // guarded by mutex_
+};
+
 class EngineSession {
 public:
     // virtualOutputs: the VELMOR_VIRTUAL_OUTPUTS list for this run, or nullopt to keep the
@@ -74,6 +90,7 @@ public:
     bool started() const { return started_; }
     SoundEndWatch &soundEnd() { return soundEnd_; }
     LevelWatch &levels() { return levels_; }
+    BpmWatch &bpm() { return bpm_; }
 
 private:
     static void eventsCallback(int16_t number, int32_t event, int32_t data);
@@ -81,6 +98,7 @@ private:
     std::optional<ScopedEnvironment> outputs_;
     SoundEndWatch soundEnd_;
     LevelWatch levels_;
+    BpmWatch bpm_;
     bool started_ = false;
 };
 

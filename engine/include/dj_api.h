@@ -659,6 +659,49 @@ DJ_API int16_t djPlayListLoadFromCd(int16_t player, int16_t drive);
 
 /* ---- BPM ---- */
 
+/* Detects the tempo of the player's sound (loaded for mixing) on a worker over a decoding stream
+ * of its own: from the playing position (at least 10 s in) for 30 s, within the BPM range of the
+ * player's fader if it has one. The result arrives as DJ_EVENT_BPM, translated to the player's
+ * current rate. 0 started, -1 unknown player, -24 not loaded for mixing (or no sound), -100 a
+ * detection runs already for the player. */
+DJ_API int32_t djAnalyseSoundBPM(int16_t player);
+/* Automatic detection after every mixing load and every tempo or rate change: on (non-zero, the
+ * start value) or off. Returns the value given. */
+DJ_API int32_t djSetAutomaticBPM(int32_t on);
+
+/* ---- Faders ---- */
+
+/* A fader cross-fades two players: the incoming one starts at the cue position and fades in,
+ * the outgoing one fades out (or brakes to a standstill) and stops. In two-player mode (0) a mix
+ * starts on request or when the incoming sound reaches its mix point (mixTime before its end);
+ * in play-list mode (1) every mix loads the next item of the other player's play list, so the
+ * lists play on without end. Events: 21 for the outgoing player at the mix start; 22, 1, a run
+ * of 20 (volume) and 23 for the incoming one; 24, a run of 20 (or the brake), 25 and 0 for the
+ * outgoing one. */
+/* Appends a fader with the default FaderConfig; `playerBase` is added to the player arguments
+ * of djFaderInit. Returns 0; the new fader's number is its position among the faders. */
+DJ_API int16_t djAddFader(int16_t id, int16_t playerBase);
+/* Attaches players base+a and base+b in `mode`: -1 a or b is no player number, -31 a = b,
+ * -3 mode not 0 or 1, -100 no such fader or player; mode 1: -43 / -44 a play list is empty,
+ * -45 a list has no item longer than the total mixing time plus the mix time (the mode stays
+ * stored). Players held before are stopped. 0. */
+DJ_API int16_t djFaderInit(int16_t fader, int16_t mode, int16_t a, int16_t b);
+/* Detaches both players (their play lists advance by themselves again, list mode 1). 0, or -100
+ * for no such fader or a fader without players. Sounds and armed fades are left alone. */
+DJ_API int16_t djFaderExit(int16_t fader);
+/* Starts a mix now: -100 no such fader (or a mix of this fader is being started at this very
+ * moment), -32 not initialised or a player in no fit state, -43 / -44 empty play list, -46 both
+ * players are playing (two-player mode). 0; DJ_EVENT_MIX_STARTED has been raised by then. */
+DJ_API int16_t djStartManualFading(int16_t fader);
+/* The fader's live configuration (written values act at their next use), or null. */
+DJ_API FaderConfig *djGetFaderConfig(int16_t fader);
+/* Copies 48 bytes over the fader's configuration (the graph is not redrawn). 0, -100 no such
+ * fader, -3 null record. */
+DJ_API int32_t djSetFaderConfig(int16_t fader, const FaderConfig *config);
+/* The longer of fadeOutDelay + fadeOutLength and fadeInDelay + fadeInLength (a disabled fade
+ * counts 1 ms) in ms: 6000 with the defaults; -100 for no such fader. */
+DJ_API int32_t djGetTotalMixingTime(int16_t fader);
+
 /* ---- Visual feedback ---- */
 
 /* Live displays of a player's sound drawn by the engine into a caller's window (an X11 window

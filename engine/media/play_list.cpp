@@ -122,6 +122,12 @@ std::string CPlayList::itemText(int32_t item, int32_t kind, bool oldForm) const 
     return items_[static_cast<size_t>(item)]->text(kind, oldForm);
 }
 
+int32_t CPlayList::itemDurationMs(int32_t item) const {
+    std::lock_guard lock(mutex_);
+    if (item < 0 || static_cast<std::size_t>(item) >= items_.size()) return -1;
+    return items_[static_cast<std::size_t>(item)]->durationMs;
+}
+
 std::optional<std::string> CPlayList::itemPath(int32_t item) const {
     std::lock_guard lock(mutex_);
     if (item < 0 || item >= static_cast<int32_t>(items_.size())) return std::nullopt;

@@ -53,6 +53,8 @@ public:
     // The item's text (see CPlayListItem::text); empty for an item out of range.
     std::string itemText(int32_t item, int32_t kind, bool oldForm) const;
     std::optional<std::string> itemPath(int32_t item) const;
+    // The item's measured duration in ms; -1 when unmeasured or for an item out of range.
+    int32_t itemDurationMs(int32_t item) const;
 
     void setLoop(bool on);
     void setShuffle(bool on);  // also rebuilds the play order

@@ -1,10 +1,13 @@
 #include "fader_graph_slot.h"
 
+#include "fader_graphs.h"
+
 namespace velmor::engine {
 
-// The faders' entries go here.
 const FaderGraphOperations &faderGraphOperations() {
-    static const FaderGraphOperations operations{};
+    static const FaderGraphOperations operations{
+        &createFaderGraph, &showFaderGraph, &faderGraphConfig, &setFaderGraphConfig, &setFaderGraphWindow,
+    };
     return operations;
 }
 

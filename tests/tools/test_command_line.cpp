@@ -27,7 +27,8 @@ TEST_P(RefusedLine, GivesAReason) {
 
 INSTANTIATE_TEST_SUITE_P(
     CommandLine, RefusedLine,
-    ::testing::Values(Refused{{}, "no command"}, Refused{{"bpm", "a.mp3"}, "unknown command 'bpm'"},
+    ::testing::Values(Refused{{}, "no command"}, Refused{{"tempo", "a.mp3"}, "unknown command 'tempo'"},
+                      Refused{{"bpm"}, "missing file"}, Refused{{"bpm", "a.wav", "--bpm"}, "belongs to info"},
                       Refused{{"info"}, "missing file"}, Refused{{"info", "a.wav", "b.wav"}, "unexpected argument 'b.wav'"},
                       Refused{{"devices", "x"}, "unexpected argument"}, Refused{{"render", "a.wav"}, "missing file"},
                       Refused{{"play", "a.wav", "--tempo"}, "needs a value"},
@@ -73,6 +74,14 @@ TEST(CommandLine, HelpDevicesAndInfo) {
     ASSERT_TRUE(info.commandLine);
     EXPECT_EQ(info.commandLine->command, Command::Info);
     EXPECT_EQ(info.commandLine->file, "song.mp3");
+    EXPECT_FALSE(info.commandLine->showBpm);
+    const ParseResult infoBpm = parseCommandLine({"info", "--bpm", "song.mp3"});
+    ASSERT_TRUE(infoBpm.commandLine) << infoBpm.error;
+    EXPECT_TRUE(infoBpm.commandLine->showBpm);
+    const ParseResult bpm = parseCommandLine({"bpm", "song.mp3"});
+    ASSERT_TRUE(bpm.commandLine) << bpm.error;
+    EXPECT_EQ(bpm.commandLine->command, Command::Bpm);
+    EXPECT_EQ(bpm.commandLine->file, "song.mp3");
 }
 
 TEST(CommandLine, PlayWithEveryOptionInBothForms) {

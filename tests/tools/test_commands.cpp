@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdint>
 #include <filesystem>
 #include <optional>
@@ -94,6 +95,25 @@ TEST_F(Commands, InfoOfAGeneratedWaveFile) {
     for (const char *line : {"Kind: WAVE\n", "Duration: 00:00:500 (500 ms)\n", "Sample rate: 44100 Hz\n",
                              "Channels: 2\n", "Bitrate: 1411 kbit/s\n", "Format: PCM; "})
         EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
+}
+
+TEST_F(Commands, BpmOfAClickTrackAndInfoWithBpm) {
+    const std::string path = (dir / "clicks.wav").string();
+    ASSERT_TRUE(test::writeAudio(path, test::clicks(128.5, 30.0), test::FileFormat::Wav16));
+    ASSERT_EQ(run({"bpm", path}), kSuccess) << err.str();
+    double bpm = 0.0;
+    ASSERT_EQ(std::sscanf(out.str().c_str(), "BPM: %lf", &bpm), 1) << out.str();
+    EXPECT_NEAR(bpm, 128.5, 0.5);
+
+    ASSERT_EQ(run({"info", "--bpm", path}), kSuccess) << err.str();
+    EXPECT_NE(out.str().find("Kind: WAVE\n"), std::string::npos) << out.str();
+    EXPECT_NE(out.str().find("BPM: 128."), std::string::npos) << out.str();
+
+    // Silence has no tempo.
+    const std::string quiet = (dir / "silence.wav").string();
+    ASSERT_TRUE(test::writeAudio(quiet, test::silence(30.0), test::FileFormat::Wav16));
+    ASSERT_EQ(run({"bpm", quiet}), kSuccess) << err.str();
+    EXPECT_EQ(out.str(), "BPM: none\n");
 }
 
 // An ID3v1 block: "TAG", title, artist, album (30 bytes each), year (4), comment (28), 0, track,

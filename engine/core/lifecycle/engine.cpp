@@ -111,6 +111,8 @@ void shutDownPlayers() {
     for (CPlayer *player : engine().players.snapshot()) {
         playerSteps().stopCdTrackReader(*player);
         playerSteps().stopPlayerWorkers(*player);
+        playerSteps().stopPlayerFades(*player);
+        playerSteps().stopBpmDetection(*player);
         std::lock_guard lock(player->mutex);
         releaseSound(*player);
     }
@@ -189,6 +191,7 @@ void stopEngine() {
     playerSteps().stopFeedbackRefreshTimer();
     stopCdWatcher();
     stopDeviceWatcher();
+    playerSteps().stopFaders();  // their timers act on players
     shutDownPlayers();
     freeOutputs();
     releaseCdDrives();

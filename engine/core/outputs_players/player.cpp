@@ -17,6 +17,7 @@ void CPlayer::reset() {
     static_cast<LoadedSound &>(*this) = LoadedSound{};
     static_cast<PlayState &>(*this) = PlayState{};
     static_cast<SoundInfo &>(*this) = SoundInfo{};
+    mixPointPercent = 0.0f;
 }
 
 void releaseSound(CPlayer &player) {

@@ -6,7 +6,10 @@
 //   PlayState       where playback stands (reset with the sound);
 //   SoundInfo       what the sound's file and tags tell (reset with the sound);
 //   PlayerEffects   effects, equalizer bands, EAX and triggers (kept across loads);
-//   PlayerDisplays  the player's visual feedback objects (kept).
+//   PlayerDisplays  the player's visual feedback objects (kept);
+//   PlayerBpm       the BPM detection worker (kept; the worker ends before the player goes);
+//   PlayerFades     a fader's mix on the player: mix point, slide notification, volume
+//                   watchers and the brake (the mix point is reset with the sound).
 // An engine area that keeps more per player adds its own part here when it is built.
 //
 // Thread contract:
@@ -150,6 +153,23 @@ struct CdTrackReading {
     uint32_t cdDecodeChannel = 0;      // decoding CD stream while the worker reads it
 };
 
+// BPM detection (engine/core/bpm).
+struct PlayerBpm {
+    std::jthread bpmThread;                 // the detection worker
+    std::atomic<bool> bpmRunning{false};    // set from its start until it has raised its event
+    float bpmWindow = 30.0f;                // seconds of sound analysed
+};
+
+// A fader's mix on the player (engine/core/faders). The watchers and the brake end on a stop
+// request (stopPlayerWorkers, djExit).
+struct PlayerFades {
+    float mixPointPercent = 0.0f;           // percent of the duration that starts the next mix; 0 none
+    uint32_t fadeSync = 0;                  // the end-of-slide notification of the running fade
+    std::jthread fadeInWatchThread;
+    std::jthread fadeOutWatchThread;
+    std::jthread brakeThread;
+};
+
 class CPlayer : public CObject,
                 public PlayerSettings,
                 public LoadedSound,
@@ -157,7 +177,9 @@ class CPlayer : public CObject,
                 public SoundInfo,
                 public PlayerEffects,
                 public PlayerDisplays,
-                public CdTrackReading {
+                public CdTrackReading,
+                public PlayerBpm,
+                public PlayerFades {
 public:
     CPlayer(int16_t number, COutput *outputDevice);
     ~CPlayer() override;

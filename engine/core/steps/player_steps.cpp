@@ -14,6 +14,8 @@ PlayerSteps buildPlayerSteps() {
     registerRecorderSteps(steps);
     registerMixerSteps(steps);
     registerCdSteps(steps);
+    registerBpmSteps(steps);
+    registerFaderSteps(steps);
     return steps;
 }
 

@@ -119,6 +119,12 @@ struct PlayerSteps {
     // BPM, internet loader …) and waits for them. WITHOUT the player's lock: a worker may need
     // it to end. (every area with per-player workers)
     Step<void, CPlayer &> stopPlayerWorkers;
+    // djCloseSound and djExit: ends the volume watchers and the brake of a fade on the player
+    // and waits for them. WITHOUT the player's lock: the brake takes it to end. (faders)
+    Step<void, CPlayer &> stopPlayerFades;
+    // djExit: waits for the player's BPM detection if one runs (it works on a stream of its own,
+    // so a close need not wait). WITHOUT the player's lock: the worker takes it. (BPM)
+    Step<void, CPlayer &> stopBpmDetection;
 
     // ---- playback (playback_control.cpp, playback_moves.cpp) ----
     // djPlaySound of an internet stream: starts the player's stream status watcher. (internet)
@@ -149,6 +155,9 @@ struct PlayerSteps {
     Step<void> enumerateMixersOnLoad;
     // djExit: ends the visual feedback refresh timer if it runs. No lock. (visual feedback)
     Step<void> stopFeedbackRefreshTimer;
+    // djExit, before the players go: kills the faders' armed fade timers and waits for a timer
+    // action that is running. No lock. (faders)
+    Step<void> stopFaders;
 };
 
 // The table, built on first use by buildPlayerSteps() and constant afterwards.
@@ -162,5 +171,7 @@ void registerFeedbackSteps(PlayerSteps &steps);  // engine/output/feedback_steps
 void registerRecorderSteps(PlayerSteps &steps);  // engine/core/inputs_recorders/recorders.cpp
 void registerMixerSteps(PlayerSteps &steps);  // engine/core/output_mixers/mixer_list.cpp
 void registerCdSteps(PlayerSteps &steps);  // engine/core/cd/cd_track_reader.cpp
+void registerBpmSteps(PlayerSteps &steps);    // engine/core/bpm/bpm_worker.cpp
+void registerFaderSteps(PlayerSteps &steps);  // engine/core/faders/fader_steps.cpp
 
 }  // namespace velmor::engine

@@ -27,7 +27,7 @@ BpmRange decodeRange(uint32_t range) {
 extern "C" {
 
 // `flags` select detector options of other implementations; this detector has none.
-VP_EXPORT float BASS_FX_BPM_DecodeGet(VpHandle channel, double startSec, double endSec, uint32_t range,
+VP_EXPORT float BASS_FX_BPM_DecodeGet(VpHandle channel, float startSec, float endSec, uint32_t range,
                                       uint32_t /*flags*/, VpBpmProgressProc *progress) {
     return guarded<float>(0.0f, [&]() -> float {
         if (!channelSource(channel)) {

@@ -309,7 +309,7 @@ VP_EXPORT VpBool BASS_FX_TempoGet(VpHandle channel, float *tempo, float *rate, f
 VP_EXPORT float BASS_FX_TempoGetRateRatio(VpHandle channel);       /* 0 on failure */
 VP_EXPORT VpHandle BASS_FX_TempoGetSource(VpHandle channel);
 /* range: low 16 bits minimum BPM, high 16 bits maximum, 0 = default; returns BPM, 0 = none / failure */
-VP_EXPORT float BASS_FX_BPM_DecodeGet(VpHandle channel, double startSec, double endSec, uint32_t range, uint32_t flags, VpBpmProgressProc *progress);
+VP_EXPORT float BASS_FX_BPM_DecodeGet(VpHandle channel, float startSec, float endSec, uint32_t range, uint32_t flags, VpBpmProgressProc *progress);
 VP_EXPORT float BASS_FX_BPM_Translate(VpHandle channel, float value, uint32_t kind);
 VP_EXPORT VpBool BASS_FX_BPM_Free(VpHandle channel);
 
