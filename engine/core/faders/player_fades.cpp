@@ -106,20 +106,30 @@ void fadeOutEnd(CPlayer &player, DeferredEvents &events) {
     events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
 }
 
-void onFadeInSlideEnd(uint32_t, uint32_t, uint32_t, void *user) {
-    CPlayer *player = findPlayer(numberOf(user));
-    if (!player) return;
-    DeferredEvents events;
-    std::lock_guard lock(player->mutex);
-    fadeInEnd(*player, events);
+// The end of a slide, handed from the platform's notification thread to the fade timers'
+// thread: a platform call made under a player's lock (freeing a channel) may wait for the
+// notification thread, which must therefore never wait for a player's lock. A notification
+// of a fade that is no longer the player's (a new fade or a new sound came) is dropped.
+template <void (*End)(CPlayer &, DeferredEvents &)>
+void onSlideEnd(uint32_t sync, uint32_t, uint32_t, void *user) {
+    const int16_t number = numberOf(user);
+    fadeTimers().arm(std::chrono::milliseconds(0), [number, sync] {
+        CPlayer *player = findPlayer(number);
+        if (!player) return;
+        DeferredEvents events;
+        std::lock_guard lock(player->mutex);
+        if (player->fadeSync == sync) End(*player, events);
+    });
 }
 
-void onFadeOutSlideEnd(uint32_t, uint32_t, uint32_t, void *user) {
-    CPlayer *player = findPlayer(numberOf(user));
-    if (!player) return;
-    DeferredEvents events;
-    std::lock_guard lock(player->mutex);
-    fadeOutEnd(*player, events);
+// Slides the volume with a watcher reporting it and `end` notified when the slide ends. The
+// notification is set first: a slide of no length ends at once.
+void slideWithEnd(CPlayer &player, int32_t volume, int32_t lengthMs, VpSyncProc *end, std::jthread &watcher) {
+    const PlatformCore &core = tables().core;
+    removeFadeSync(player);
+    player.fadeSync = core.BASS_ChannelSetSync(player.channel, VP_SYNC_SLIDE, 0, end, userOf(player.index));
+    core.BASS_ChannelSlideAttributes(player.channel, VP_KEEP, volume, VP_KEEP_PAN, static_cast<uint32_t>(lengthMs));
+    watcher = volumeWatcher(player.index, player.channel);
 }
 
 // The watchers and the brake of an earlier fade are ended before a new fade starts on the
@@ -188,12 +198,8 @@ void fadeInLocked(CPlayer &player, const FadeSettings &settings, DeferredEvents 
     if (!player.isModule || player.isTempoStream) player.playStartTick = tickCountMs();
 
     if (config.fadeInEnabled) {
-        core.BASS_ChannelSlideAttributes(player.channel, VP_KEEP, settings.fadeInVolume, VP_KEEP_PAN,
-                                         static_cast<uint32_t>(config.fadeInLength));
-        player.fadeInWatchThread = volumeWatcher(player.index, player.channel);
-        removeFadeSync(player);
-        player.fadeSync = core.BASS_ChannelSetSync(player.channel, VP_SYNC_SLIDE, 0, &onFadeInSlideEnd,
-                                                   userOf(player.index));
+        slideWithEnd(player, settings.fadeInVolume, config.fadeInLength, &onSlideEnd<fadeInEnd>,
+                     player.fadeInWatchThread);
     } else {
         core.BASS_ChannelSetAttributes(player.channel, VP_KEEP, settings.fadeInVolume, VP_KEEP_PAN);
         fadeInEnd(player, events);
@@ -261,12 +267,7 @@ void startFadeOut(int16_t number) {
         core.BASS_ChannelSetAttributes(player->channel, VP_KEEP, 0, VP_KEEP_PAN);
         fadeOutEnd(*player, events);
     } else if (config.fadeOutType == 0) {
-        core.BASS_ChannelSlideAttributes(player->channel, VP_KEEP, 0, VP_KEEP_PAN,
-                                         static_cast<uint32_t>(config.fadeOutLength));
-        player->fadeOutWatchThread = volumeWatcher(number, player->channel);
-        removeFadeSync(*player);
-        player->fadeSync = core.BASS_ChannelSetSync(player->channel, VP_SYNC_SLIDE, 0, &onFadeOutSlideEnd,
-                                                    userOf(number));
+        slideWithEnd(*player, 0, config.fadeOutLength, &onSlideEnd<fadeOutEnd>, player->fadeOutWatchThread);
     } else {
         player->brakeThread = brake(*player, config.fadeOutLength);
     }
