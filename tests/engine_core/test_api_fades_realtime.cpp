@@ -101,6 +101,12 @@ protected:
             timeout);
     }
 
+    // The outgoing player's events of a whole mix.
+    void expectOutgoingEvents() const {
+        EXPECT_EQ(fadeEvents(a), (std::vector<int32_t>{DJ_EVENT_MIX_STARTED, DJ_EVENT_FADE_OUT_STARTED,
+                                                       DJ_EVENT_FADE_OUT_FINISHED, DJ_EVENT_SOUND_FINISHED}));
+    }
+
     // Plays a tone on A and starts a mix to B, which holds another tone.
     void crossFadeTones() {
         ASSERT_EQ(djLoadSoundForMixing(a, sound("a440.wav", sine(440.0, 20.0)).c_str()), DJ_OK);
@@ -125,8 +131,7 @@ TEST_F(Fades, CrossFadeOverThreeHundredMilliseconds) {
     ASSERT_TRUE(waitFor(b, DJ_EVENT_FADE_IN_FINISHED));
     std::this_thread::sleep_for(300ms);
     EXPECT_EQ(fadeEvents(b), (std::vector<int32_t>{DJ_EVENT_FADE_IN_STARTED, DJ_EVENT_PLAYING, DJ_EVENT_FADE_IN_FINISHED}));
-    EXPECT_EQ(fadeEvents(a), (std::vector<int32_t>{DJ_EVENT_MIX_STARTED, DJ_EVENT_FADE_OUT_STARTED,
-                                                   DJ_EVENT_FADE_OUT_FINISHED, DJ_EVENT_SOUND_FINISHED}));
+    expectOutgoingEvents();
     EXPECT_EQ(djGetStatus(a), DJ_STATUS_STOPPED);
     EXPECT_EQ(djGetStatus(b), DJ_STATUS_PLAYING);
     djExit();
@@ -165,8 +170,7 @@ TEST_F(Fades, WithoutFadesThePlayersJumpAndTheEventsFollowAtOnce) {
     ASSERT_TRUE(waitFor(a, DJ_EVENT_SOUND_FINISHED));
     ASSERT_TRUE(waitFor(b, DJ_EVENT_PLAYING));
     EXPECT_EQ(fadeEvents(b), (std::vector<int32_t>{DJ_EVENT_FADE_IN_STARTED, DJ_EVENT_FADE_IN_FINISHED, DJ_EVENT_PLAYING}));
-    EXPECT_EQ(fadeEvents(a), (std::vector<int32_t>{DJ_EVENT_MIX_STARTED, DJ_EVENT_FADE_OUT_STARTED,
-                                                   DJ_EVENT_FADE_OUT_FINISHED, DJ_EVENT_SOUND_FINISHED}));
+    expectOutgoingEvents();
     EXPECT_TRUE(volumes(a).empty());
 }
 

@@ -238,27 +238,31 @@ std::jthread brake(CPlayer &player, int32_t lengthMs) {
     });
 }
 
+// Steps 1 and 2 of a fade start: the player's fader gives up its timer and its settings, the
+// start event is raised and an earlier fade's threads end. Null when there is nothing to fade.
+CPlayer *beginFade(int16_t number, uint32_t CFader::*timer, int32_t event, FadeSettings &settings) {
+    CPlayer *player = findPlayer(number);
+    if (!player || !takeTimer(faderOfPlayer(*player), timer, settings)) return nullptr;
+    raiseEvent(number, event, 0);
+    stopFadeThreads(*player);
+    return player;
+}
+
 }  // namespace
 
 void startFadeIn(int16_t number) {
-    CPlayer *player = findPlayer(number);
-    if (!player) return;
     FadeSettings settings;
-    if (!takeTimer(faderOfPlayer(*player), &CFader::fadeInTimer, settings)) return;
-    raiseEvent(number, DJ_EVENT_FADE_IN_STARTED, 0);
-    stopFadeThreads(*player);
+    CPlayer *player = beginFade(number, &CFader::fadeInTimer, DJ_EVENT_FADE_IN_STARTED, settings);
+    if (!player) return;
     DeferredEvents events;
     std::lock_guard lock(player->mutex);
     if (player->channel != 0) fadeInLocked(*player, settings, events);
 }
 
 void startFadeOut(int16_t number) {
-    CPlayer *player = findPlayer(number);
-    if (!player) return;
     FadeSettings settings;
-    if (!takeTimer(faderOfPlayer(*player), &CFader::fadeOutTimer, settings)) return;
-    raiseEvent(number, DJ_EVENT_FADE_OUT_STARTED, 0);
-    stopFadeThreads(*player);
+    CPlayer *player = beginFade(number, &CFader::fadeOutTimer, DJ_EVENT_FADE_OUT_STARTED, settings);
+    if (!player) return;
     const FaderConfig &config = settings.config;
     DeferredEvents events;
     std::lock_guard lock(player->mutex);
