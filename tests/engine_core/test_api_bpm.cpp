@@ -48,15 +48,6 @@ Audio drumLoop(double bpm, double seconds, int rate = kRate) {
 
 class Bpm : public PlaybackTest {
 protected:
-    void SetUp() override {
-        PlaybackTest::SetUp();
-        djSetAutomaticBPM(0);
-    }
-    void TearDown() override {
-        PlaybackTest::TearDown();
-        djSetAutomaticBPM(1);
-    }
-
     // The data of the player's next BPM event after `count` of them.
     std::optional<int32_t> nextBpm(int count = 1) {
         if (!waitForEvent(DJ_EVENT_BPM, count, std::chrono::seconds(60))) return std::nullopt;

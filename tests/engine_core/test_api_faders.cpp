@@ -12,14 +12,9 @@ class Faders : public PlaybackTest {
 protected:
     void SetUp() override {
         PlaybackTest::SetUp();
-        djSetAutomaticBPM(0);
         other = djAddPlayer(0);
         ASSERT_GE(other, 0);
         ASSERT_EQ(djAddFader(7, 0), 0);
-    }
-    void TearDown() override {
-        PlaybackTest::TearDown();
-        djSetAutomaticBPM(1);
     }
 
     void addItems(int16_t number, const std::string &name, double seconds, int count) {

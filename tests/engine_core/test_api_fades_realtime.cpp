@@ -49,7 +49,6 @@ protected:
     }
     void SetUp() override {
         ASSERT_EQ(djInit(1), 1);
-        djSetAutomaticBPM(0);
         djInitOutputs(0, 500);
         a = djAddPlayer(0);
         b = djAddPlayer(1);
@@ -64,10 +63,7 @@ protected:
         config->fadeOutLength = 300;
         config->cuePosition = 0;
     }
-    void TearDown() override {
-        djExit();
-        djSetAutomaticBPM(1);
-    }
+    void TearDown() override { djExit(); }
 
     std::string sound(const std::string &name, const Audio &audio) {
         const auto path = host.file(name);
@@ -145,6 +141,39 @@ TEST_F(Fades, CrossFadeOverThreeHundredMilliseconds) {
     EXPECT_LT(levelsA.back(), 0.01 * full) << "the outgoing player ends silent";
     EXPECT_NEAR(frequency(channel(outB, 0, outB.frames() - outB.rate / 2, outB.frames() - outB.rate / 4), outB.rate),
                 660.0, 2.0);
+}
+
+TEST_F(Fades, APausedIncomingPlayerFadesInWhereItStands) {
+    // The sweep's frequency names the source time: 200 Hz + 500 Hz per second.
+    ASSERT_EQ(djLoadSoundForMixing(a, sound("a440.wav", sine(440.0, 20.0)).c_str()), DJ_OK);
+    ASSERT_EQ(djLoadSoundForMixing(b, sound("sweep.wav", sweep(200.0, 2200.0, 4.0)).c_str()), DJ_OK);
+    ASSERT_EQ(djFaderInit(0, 0, a, b), DJ_OK);
+    ASSERT_EQ(djSetScaleUnits(b, 0), 1);
+    ASSERT_EQ(djPlaySound(b, 0), DJ_OK);
+    ASSERT_TRUE(waitUntil([&] { return djGetCurrentPos(b) >= 1500; }));
+    ASSERT_EQ(djPauseSound(b), DJ_OK);
+    std::this_thread::sleep_for(300ms);
+    const double pausedAt = djGetCurrentPos(b) / 1000.0;
+    ASSERT_EQ(djPlaySound(a, 0), DJ_OK);
+    std::this_thread::sleep_for(500ms);
+    ASSERT_EQ(djStartManualFading(0), DJ_OK);  // A plays, B is paused: B comes in
+    ASSERT_TRUE(waitFor(b, DJ_EVENT_FADE_IN_FINISHED));
+    std::this_thread::sleep_for(300ms);
+    djExit();
+
+    const Audio out = readAudio(host.file("b.wav"));
+    const std::vector<float> left = channel(out, 0);
+    // The pause is the longest silence; the fade-in starts after it.
+    int64_t resumed = -1, quiet = 0, longest = 0;
+    for (int64_t f = firstAbove(left, 0.01f); f >= 0 && f < out.frames(); ++f) {
+        quiet = std::fabs(left[static_cast<size_t>(f)]) < 0.001f ? quiet + 1 : 0;
+        if (quiet > longest) longest = quiet;
+        if (quiet == 0 && longest > out.rate / 5 && resumed < 0) resumed = f;
+    }
+    ASSERT_GE(resumed, 0);
+    const int64_t at = resumed + out.rate * 35 / 100;  // the fade-in is over
+    const double hz = frequency(channel(out, 0, at, at + out.rate / 25), out.rate);
+    EXPECT_NEAR((hz - 200.0) / 500.0, pausedAt + 0.37, 0.1) << "not at the cue position (0 s)";
 }
 
 TEST_F(Fades, VolumeReportsFollowASlide) {

@@ -74,7 +74,9 @@ private:
 
 // A private temporary folder (as TMPDIR, for anything the engine would keep there), a private
 // runtime folder (for the start-up lock) and two virtual outputs: a WAV writer and a null device.
-// The environment is restored when the host goes.
+// The environment is restored when the host goes. Automatic BPM detection is off meanwhile, so
+// no detection worker (its thread, its decoding stream, its event) runs behind a test's back;
+// tests of the detection switch it on.
 class EngineHost {
 public:
     EngineHost() : savedTmp_(getenvOrEmpty("TMPDIR")), savedRuntime_(getenvOrEmpty("XDG_RUNTIME_DIR")) {
@@ -87,8 +89,10 @@ public:
         setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
         const std::string outputs = "wav:" + (files_.path() / "out.wav").string() + ";null";
         setenv("VELMOR_VIRTUAL_OUTPUTS", outputs.c_str(), 1);
+        djSetAutomaticBPM(0);
     }
     ~EngineHost() {
+        djSetAutomaticBPM(1);
         restore("TMPDIR", savedTmp_);
         restore("XDG_RUNTIME_DIR", savedRuntime_);
     }

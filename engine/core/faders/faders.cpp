@@ -69,6 +69,7 @@ void detachPlayer(CPlayer &player) {
 }  // namespace
 
 int16_t addFader(int16_t id, int16_t playerBase) {
+    fadeTimers().resume();  // stopped by the last shutdown
     engine().faders.append(makeOwned<CFader>(id, playerBase));
     return 0;
 }

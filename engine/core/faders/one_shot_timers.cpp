@@ -7,6 +7,7 @@ namespace velmor::engine {
 
 uint32_t OneShotTimers::arm(std::chrono::milliseconds delay, std::function<void()> action) {
     std::lock_guard lock(mutex_);
+    if (refusing_) return 0;
     const uint32_t id = nextId_++;
     if (nextId_ == 0) nextId_ = 1;
     timers_[id] = Timer{Clock::now() + delay, std::move(action)};
@@ -28,11 +29,17 @@ void OneShotTimers::stop() {
     {
         std::lock_guard lock(mutex_);
         stopping_ = true;
+        refusing_ = true;
         timers_.clear();
         thread = std::move(thread_);
     }
     wake_.notify_one();
     if (thread.joinable()) thread.join();
+}
+
+void OneShotTimers::resume() {
+    std::lock_guard lock(mutex_);
+    refusing_ = false;
 }
 
 void OneShotTimers::run() {

@@ -3,8 +3,8 @@
 //
 // Thread contract: arm and kill may be called from any thread, also from inside an action; an
 // action runs with no lock of this class held, one at a time. stop() (shutdown) drops every
-// armed timer and waits for a running action; it must not be called from inside an action.
-// After stop() the timers can be armed again (the thread starts on the next arm).
+// armed timer, waits for a running action and refuses later arms (a notification that comes in
+// during shutdown arms nothing) until resume(); stop() must not be called from inside an action.
 #pragma once
 
 #include <chrono>
@@ -24,11 +24,13 @@ public:
     OneShotTimers &operator=(const OneShotTimers &) = delete;
     ~OneShotTimers() { stop(); }
 
-    // The timer's id (never 0).
+    // The timer's id, or 0 while stopped.
     uint32_t arm(std::chrono::milliseconds delay, std::function<void()> action);
     // True when the timer was still armed (its action will not run).
     bool kill(uint32_t id);
     void stop();
+    // Takes arms again after stop() (the thread starts on the next arm).
+    void resume();
 
 private:
     using Clock = std::chrono::steady_clock;
@@ -44,6 +46,7 @@ private:
     std::map<uint32_t, Timer> timers_;
     uint32_t nextId_ = 1;
     bool stopping_ = false;
+    bool refusing_ = false;
     std::thread thread_;
 };
 
