@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <new>
+#include <utility>
+#include <vector>
 
 #include "riff_chunks.h"
 
@@ -32,6 +34,13 @@ int fail(WaveInfo *info, int code) {
     return code;
 }
 
+// The format record of a RIFX file in the byte order of every other: tag, channels, rate,
+// bytes per second, alignment, bits, extra count.
+void toLittleEndian(std::vector<uint8_t> &format) {
+    static constexpr std::pair<size_t, size_t> kFields[] = {{0, 2}, {2, 2}, {4, 4}, {8, 4}, {12, 2}, {14, 2}, {16, 2}};
+    for (const auto &[at, size] : kFields) std::reverse(format.begin() + at, format.begin() + at + size);
+}
+
 // Reads the format chunk into a zero-filled record of at least 18 bytes.
 int readFormat(WaveInfo *info, const RiffChunk &chunk) {
     const ByteSource &file = *info->file;
@@ -43,6 +52,7 @@ int readFormat(WaveInfo *info, const RiffChunk &chunk) {
         return kWaveNoMemory;
     }
     if (!file.readAt(chunk.dataOffset, info->format.data(), keep)) return kWaveCannotOpen;
+    if (chunk.bigEndian) toLittleEndian(info->format);
     return kWaveOk;
 }
 
@@ -80,7 +90,7 @@ int wioOpenSource(WaveInfo *info, std::unique_ptr<ByteSource> source, uint32_t f
         } else if (chunk->id == fourcc("fact")) {
             uint8_t count[4];
             if (info->sampleCount == -1 && info->file->readAt(chunk->dataOffset, count, 4))
-                info->sampleCount = readLe32(count);
+                info->sampleCount = readChunk32(count, chunk->bigEndian);
         }
     }
 

@@ -263,6 +263,27 @@ TEST_F(WaveReader, FilesWrittenByLibsndfile) {
     EXPECT_EQ(sound.formatTag(), 17);
 }
 
+TEST_F(WaveReader, ExtensibleAndBigEndianFiles) {
+    CSound sound;
+    const Audio tone = sine(440, 0.5, 48000, 2);
+    // The extensible form keeps its own tag and is described from its numbers.
+    const auto extensible = dir / "extensible.wav";
+    ASSERT_TRUE(writeAudio(extensible, tone, FileFormat::WavEx24));
+    ASSERT_TRUE(sound.load(extensible.string(), nullptr));
+    EXPECT_EQ(sound.formatTag(), 0xFFFE);
+    EXPECT_EQ(sound.bitsPerSample(), 24);
+    EXPECT_EQ(sound.describeFormat({',', '.'}), "[65534] (unknown); 48.000 kHz, 24 Bit, Stereo");
+    // RIFX: the same chunks with big-endian numbers.
+    const auto rifx = dir / "rifx.wav";
+    ASSERT_TRUE(writeAudio(rifx, tone, FileFormat::Rifx16));
+    ASSERT_TRUE(sound.load(rifx.string(), nullptr));
+    EXPECT_EQ(sound.formatTag(), 1);
+    EXPECT_EQ(sound.channels(), 2);
+    EXPECT_EQ(sound.samplesPerSecond(), 48000u);
+    EXPECT_EQ(sound.sampleCount(), 24000u);
+    EXPECT_EQ(sound.describeFormat({',', '.'}), "PCM; 48.000 kHz, 16 Bit, Stereo");
+}
+
 TEST_F(WaveReader, DamagedBytesNeverCrash) {
     std::mt19937 rng(11);
     const auto good = riff("WAVE", {{"fmt ", fmt(17, 2, 44100, 4, 1024, {0xF9, 0x07})}, {"fact", u32(99)},

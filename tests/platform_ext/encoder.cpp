@@ -44,7 +44,7 @@ bool drainPackets(Encoding &e, AVStream *stream) {
 }  // namespace
 
 bool encodeWithFfmpeg(const std::filesystem::path &path, const Audio &audio, const std::string &codecName,
-                      const std::string &muxer, std::string *why) {
+                      const std::string &muxer, std::string *why, const std::map<std::string, std::string> &metadata) {
     Encoding e;
     const AVCodec *encoder = avcodec_find_encoder_by_name(codecName.c_str());
     if (!encoder) return *why = "no " + codecName + " encoder", false;
@@ -59,6 +59,7 @@ bool encodeWithFfmpeg(const std::filesystem::path &path, const Audio &audio, con
     e.codec->strict_std_compliance = FF_COMPLIANCE_EXPERIMENTAL;
     if (e.format->oformat->flags & AVFMT_GLOBALHEADER) e.codec->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     if (avcodec_open2(e.codec, encoder, nullptr) < 0) return *why = "cannot open " + codecName, false;
+    for (const auto &[key, value] : metadata) av_dict_set(&e.format->metadata, key.c_str(), value.c_str(), 0);
     AVStream *stream = avformat_new_stream(e.format, nullptr);
     avcodec_parameters_from_context(stream->codecpar, e.codec);
     stream->time_base = e.codec->time_base;

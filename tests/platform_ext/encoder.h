@@ -2,6 +2,7 @@
 #pragma once
 
 #include <filesystem>
+#include <map>
 #include <string>
 
 #include "fixtures.h"
@@ -9,8 +10,10 @@
 namespace velmor::test {
 
 // Encodes `audio` with the encoder `codec` (e.g. "aac", "wmav2") into the container `muxer`
-// (e.g. "ipod", "asf"). False with `*why` set when the encoder or muxer is missing or fails.
+// (e.g. "ipod", "asf"), with the container tags `metadata` ("title", "artist"...). False with
+// `*why` set when the encoder or muxer is missing or fails.
 bool encodeWithFfmpeg(const std::filesystem::path &path, const Audio &audio, const std::string &codec,
-                      const std::string &muxer, std::string *why);
+                      const std::string &muxer, std::string *why,
+                      const std::map<std::string, std::string> &metadata = {});
 
 }  // namespace velmor::test

@@ -64,6 +64,10 @@ static int sndfileFormat(FileFormat format) {
     case FileFormat::WavImaAdpcm: return SF_FORMAT_WAV | SF_FORMAT_IMA_ADPCM;
     case FileFormat::WavAlaw: return SF_FORMAT_WAV | SF_FORMAT_ALAW;
     case FileFormat::WavUlaw: return SF_FORMAT_WAV | SF_FORMAT_ULAW;
+    case FileFormat::WavEx24: return SF_FORMAT_WAVEX | SF_FORMAT_PCM_24;
+    case FileFormat::WavExFloat: return SF_FORMAT_WAVEX | SF_FORMAT_FLOAT;
+    case FileFormat::Rifx16: return SF_FORMAT_WAV | SF_FORMAT_PCM_16 | SF_ENDIAN_BIG;
+    case FileFormat::WavMsAdpcm: return SF_FORMAT_WAV | SF_FORMAT_MS_ADPCM;
     }
     return 0;
 }
@@ -127,6 +131,68 @@ std::vector<uint8_t> tinyModule() {
     pattern[0] = 0x01; pattern[1] = 0xAC; pattern[2] = 0x10; pattern[3] = 0x00;
     m.insert(m.end(), pattern.begin(), pattern.end());
     for (int i = 0; i < sampleWords * 2; ++i) m.push_back(i < sampleWords ? 0x60 : 0xA0);
+    return m;
+}
+
+namespace {
+void putLe16(std::vector<uint8_t> &m, size_t at, uint32_t v) {
+    m[at] = static_cast<uint8_t>(v);
+    m[at + 1] = static_cast<uint8_t>(v >> 8);
+}
+void putLe32(std::vector<uint8_t> &m, size_t at, uint32_t v) {
+    putLe16(m, at, v & 0xFFFF);
+    putLe16(m, at + 2, v >> 16);
+}
+}  // namespace
+
+std::vector<uint8_t> tinyItModule() {
+    // Header (192 bytes), orders {0, end}, one sample offset, one pattern offset, the sample
+    // header, the pattern and the sample data.
+    constexpr size_t kOrders = 192, kSampleOffset = kOrders + 2, kPatternOffset = kSampleOffset + 4;
+    constexpr size_t kSample = kPatternOffset + 4, kPattern = kSample + 80;
+    constexpr uint32_t kRows = 120;
+    std::vector<uint8_t> m(kPattern + 8, 0);
+    std::copy_n("IMPM", 4, m.begin());
+    std::copy_n("velmor test", 11, m.begin() + 4);
+    putLe16(m, 32, 2);       // orders
+    putLe16(m, 36, 1);       // samples
+    putLe16(m, 38, 1);       // patterns
+    putLe16(m, 40, 0x0214);  // made with / compatible with
+    putLe16(m, 42, 0x0200);
+    putLe16(m, 44, 0x0009);  // stereo, linear slides
+    m[48] = 128;             // global volume
+    m[49] = 48;              // mix volume
+    m[50] = 3;               // speed: three ticks a row
+    m[51] = 255;             // tempo
+    m[52] = 128;             // separation
+    for (size_t c = 0; c < 64; ++c) {
+        m[64 + c] = c == 0 ? 32 : 32 | 128;  // channel 0 centred, the rest off
+        m[128 + c] = 64;
+    }
+    m[kOrders] = 0;
+    m[kOrders + 1] = 255;
+    putLe32(m, kSampleOffset, kSample);
+    putLe32(m, kPatternOffset, kPattern);
+
+    constexpr uint32_t kSampleLength = 32;  // a looped square wave, signed 8-bit
+    std::copy_n("IMPS", 4, m.begin() + kSample);
+    m[kSample + 17] = 64;    // global volume
+    m[kSample + 18] = 0x11;  // has data, loops
+    m[kSample + 19] = 64;    // volume
+    m[kSample + 46] = 0x01;  // signed samples
+    m[kSample + 47] = 32;    // default pan
+    putLe32(m, kSample + 48, kSampleLength);
+    putLe32(m, kSample + 56, kSampleLength);  // loop end
+    putLe32(m, kSample + 60, 8363);           // C-5 speed
+
+    // Row 0, channel 0: note C-5 with sample 1; the other rows are empty.
+    std::vector<uint8_t> rows = {0x81, 0x03, 60, 1, 0x00};
+    rows.insert(rows.end(), kRows - 1, 0x00);
+    putLe16(m, kPattern, static_cast<uint32_t>(rows.size()));
+    putLe16(m, kPattern + 2, kRows);
+    m.insert(m.end(), rows.begin(), rows.end());
+    putLe32(m, kSample + 72, static_cast<uint32_t>(m.size()));  // sample data follows
+    for (uint32_t i = 0; i < kSampleLength; ++i) m.push_back(i < kSampleLength / 2 ? 0x60 : 0xA0);
     return m;
 }
 

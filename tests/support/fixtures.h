@@ -27,7 +27,12 @@ Audio whiteNoise(double seconds, int rate = 44100, int channels = 2, double ampl
 // A click track: short decaying noise bursts every 60/bpm seconds.
 Audio clicks(double bpm, double seconds, int rate = 44100, int channels = 2);
 
-enum class FileFormat { Wav16, WavFloat, Flac, OggVorbis, Mp3, Aiff, WavImaAdpcm, WavAlaw, WavUlaw };
+enum class FileFormat {
+    Wav16, WavFloat, Flac, OggVorbis, Mp3, Aiff, WavImaAdpcm, WavAlaw, WavUlaw,
+    WavEx24, WavExFloat,  // WAVE_FORMAT_EXTENSIBLE, as audio editors write 24-bit and float
+    Rifx16,               // big-endian RIFX
+    WavMsAdpcm,
+};
 
 // Writes `audio` with libsndfile. Returns false when the format is unavailable.
 bool writeAudio(const std::filesystem::path &path, const Audio &audio, FileFormat format);
@@ -37,6 +42,9 @@ Audio readAudio(const std::filesystem::path &path);
 
 // The bytes of a small valid 4-channel ProTracker module that plays a square-ish tone.
 std::vector<uint8_t> tinyModule();
+// The bytes of a small valid Impulse Tracker module: one sample, one pattern (about 3.5 s, long
+// enough for the engine's whole-percent end check of modules).
+std::vector<uint8_t> tinyItModule();
 
 // A fresh private folder under the temp dir, removed when the object dies.
 class TempDir {

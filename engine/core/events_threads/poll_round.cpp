@@ -31,6 +31,13 @@ struct PlayerRound {
     RangeEndForecast forecast;  // when a playing range is about to end
 };
 
+// A module's time is counted by the engine, not read from the platform, and stands still once
+// the platform has stopped it: a module that stopped while no stop was asked for has ended,
+// whatever its counted time says.
+bool moduleEndedByItself(const CPlayer &player) {
+    return player.isModule && player.playStartTick != 0 && !player.stopRequested && !player.endSignalled;
+}
+
 // The playing branch of the round: sample feed, end of range, mix point, triggers.
 void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, DeferredEvents &events) {
     playerSteps().feedWaveform(player);
@@ -67,7 +74,7 @@ void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
     }
     if (percentage > kBeyondEndPercent) return;
     if (status == DJ_STATUS_STOPPED) {
-        if (percentage > kStoppedEndPercent) round.end = handleEndOfSound(player, events);
+        if (percentage > kStoppedEndPercent || moduleEndedByItself(player)) round.end = handleEndOfSound(player, events);
         return;
     }
     if (status == DJ_STATUS_PLAYING) watchPlaying(player, percentage, round, events);

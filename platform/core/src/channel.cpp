@@ -86,6 +86,7 @@ int32_t Channel::play(bool restart) {
         const bool wasPlaying = takeOver(true) == PlayState::Playing;
         std::lock_guard lock(sourceMutex_);
         if (!source_->seek(0)) return VP_ERROR_POSITION;
+        sourceMovedTo(0);
         resetConsumer();
         if (wasPlaying) fadeInLeft_ = fadeFrames(device_->rate());
         seekTarget_.store(0);
@@ -128,7 +129,7 @@ uint32_t Channel::activity() const {
 }
 
 int32_t Channel::setPosition(uint64_t frame) {
-    const int64_t length = source_->lengthFrames();
+    const int64_t length = lengthFrames();
     if (length >= 0 && frame > static_cast<uint64_t>(length)) return VP_ERROR_POSITION;
     std::lock_guard control(controlMutex_);
     const PlayState previous = decoding() ? PlayState::Stopped : takeOver(true);
@@ -137,6 +138,7 @@ int32_t Channel::setPosition(uint64_t frame) {
         state_.store(previous);
         return VP_ERROR_POSITION;
     }
+    sourceMovedTo(frame);
     resetConsumer();
     seekLocal_ = frame;
     positionSeq_.fetch_add(1);
@@ -239,7 +241,14 @@ uint64_t Channel::positionFrames() const {
     return source_->positionOf(target, played);
 }
 
-int64_t Channel::lengthFrames() const { return source_->lengthFrames(); }
+int64_t Channel::lengthFrames() const {
+    const int64_t end = knownEnd_.load(std::memory_order_acquire);
+    return end >= 0 ? end : source_->lengthFrames();
+}
+
+void Channel::sourceEndedHere() {
+    knownEnd_.store(static_cast<int64_t>(source_->positionOf(decodeFrom_, decodedSinceMove_)), std::memory_order_release);
+}
 
 AttributeValues Channel::attributes() { return attributes_.valuesAt(clock()); }
 

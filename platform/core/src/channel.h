@@ -128,6 +128,11 @@ private:
     void resetConsumer();
     void endAfterCurrentPass();
     void fillLocked();
+    // Producer-side bookkeeping (caller holds sourceMutex_): the source moved to `frame`; the
+    // source gave `frames` more; the source ended here.
+    void sourceMovedTo(uint64_t frame) { decodeFrom_ = frame, decodedSinceMove_ = 0; }
+    void sourceGave(int64_t frames) { decodedSinceMove_ += static_cast<uint64_t>(frames); }
+    void sourceEndedHere();
     uint64_t clock() const;
     // Leaves the playing state and waits until the mixer no longer runs this channel. With
     // `fade`, a playing channel first fades out (see fadeOut).
@@ -152,6 +157,11 @@ private:
     dsp::EffectChain effects_;
     std::atomic<bool> sourceEnded_{false};
     bool decodedEnd_ = false;  // decoding channels, under sourceMutex_
+    // Where the producer is on the source's timeline (under sourceMutex_), and where the source
+    // really ended once it has (-1 before): the end of stream is the end, whatever length the
+    // source announced, and the channel's length follows it.
+    uint64_t decodeFrom_ = 0, decodedSinceMove_ = 0;
+    std::atomic<int64_t> knownEnd_{-1};
 
     // Ring between the decoder thread and the mixer. A seam marks where the source ended: what
     // follows it (if anything) is the source again from its start.

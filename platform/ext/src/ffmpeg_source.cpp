@@ -8,6 +8,7 @@ extern "C" {
 
 #include <algorithm>
 #include <mutex>
+#include <string>
 #include <vector>
 
 #include "avio_input.h"
@@ -21,7 +22,7 @@ namespace {
 
 // Containers this library plays; everything else belongs to the core's decoders or to nobody.
 // Keeping the list short also keeps FFmpeg's probe from taking random bytes for some raw format.
-constexpr const char *kContainers = "asf,mov,aac,ac3,eac3,wv,ogg,matroska";
+constexpr const char *kContainers = "asf,mov,aac,ac3,eac3,wv,ogg,matroska,mpeg,mpegts";
 
 // Frames decoded before a seek target and thrown away, so the decoder's overlap and
 // bit reservoir are primed when the target frame comes out.
@@ -59,7 +60,8 @@ bool isWindowsMedia(AVCodecID codec) {
 
 class FfmpegSource final : public Source {
 public:
-    explicit FfmpegSource(std::unique_ptr<AvioInput> input) : input_(std::move(input)) {}
+    FfmpegSource(std::unique_ptr<AvioInput> input, bool systemStreamAllowed)
+        : input_(std::move(input)), systemStreamAllowed_(systemStreamAllowed) {}
 
     // Returns VP_OK or the error code.
     int32_t open();
@@ -83,6 +85,7 @@ private:
     int64_t pendingFrames() const { return static_cast<int64_t>(pending_.size()) / channels_; }
 
     std::unique_ptr<AvioInput> input_;  // read by format_; declared first so it outlives it
+    bool systemStreamAllowed_;          // the bytes start as an MPEG program or transport stream
     std::unique_ptr<AVFormatContext, FormatCloser> format_;
     std::unique_ptr<AVCodecContext, CodecFreer> codec_;
     std::unique_ptr<AVFrame, FrameFreer> frame_{av_frame_alloc()};
@@ -111,6 +114,8 @@ int32_t FfmpegSource::openDemuxer() {
     format->format_whitelist = av_strdup(kContainers);
     if (avformat_open_input(&format, nullptr, nullptr, nullptr) < 0) return VP_ERROR_FILEFORM;  // frees format
     format_.reset(format);
+    const std::string demuxer = format->iformat->name;
+    if ((demuxer == "mpeg" || demuxer == "mpegts") && !systemStreamAllowed_) return VP_ERROR_FILEFORM;
     if (avformat_find_stream_info(format, nullptr) < 0) return VP_ERROR_FILEFORM;
     const int index = av_find_best_stream(format, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     if (index < 0) return VP_ERROR_FILEFORM;
@@ -281,18 +286,29 @@ bool FfmpegSource::seek(uint64_t frame) {
     return true;
 }
 
+// MPEG program and transport streams resync on any start code, so a damaged file would still
+// open somewhere in the middle: they are taken only when they start as such streams do.
+bool startsLikeMpegSystemStream(const ByteSource &bytes) {
+    uint8_t head[189] = {};
+    if (!bytes.readAt(0, head, std::min<uint64_t>(sizeof head, bytes.size()))) return false;
+    const bool programStream = head[0] == 0 && head[1] == 0 && head[2] == 1 && head[3] == 0xBA;
+    const bool transportStream = head[0] == 0x47 && head[188] == 0x47;
+    return programStream || transportStream;
+}
+
 }  // namespace
 
 std::unique_ptr<Source> openFfmpeg(const Input &input, uint32_t flags, int32_t *error) {
     quietLibraryOnce();
     auto bytes = ByteSource::open(input, error);
     if (!bytes) return nullptr;
+    const bool systemStreamAllowed = startsLikeMpegSystemStream(*bytes);
     auto avio = AvioInput::create(std::move(bytes));
     if (!avio) {
         *error = VP_ERROR_MEM;
         return nullptr;
     }
-    auto source = std::make_unique<FfmpegSource>(std::move(avio));
+    auto source = std::make_unique<FfmpegSource>(std::move(avio), systemStreamAllowed);
     *error = source->open();
     if (*error != VP_OK) return nullptr;
     return applyMonoFlag(std::move(source), flags);

@@ -120,7 +120,9 @@ enum {
 };
 /* 0x20000 means accurate seeking on streams and "stop notes on moves" on modules. */
 
-/* ---- channel types (VpChannelInfo.ctype) ---- */
+/* ---- channel types (VpChannelInfo.ctype) ----
+ * Types of our own (AIFF, FLAC, the ext library's formats) stay clear of bit 0x100, which the
+ * engine reads as the MO3 mark of a module type. */
 enum {
     VP_CTYPE_SAMPLE = 1,
     VP_CTYPE_RECORD = 2,
@@ -131,7 +133,7 @@ enum {
     VP_CTYPE_STREAM_MP2 = 0x10004,
     VP_CTYPE_STREAM_MP3 = 0x10005,
     VP_CTYPE_STREAM_AIFF = 0x10006,    /* AIFF / AIFF-C (our own type) */
-    VP_CTYPE_STREAM_FLAC = 0x10900,    /* FLAC (our own type) */
+    VP_CTYPE_STREAM_FLAC = 0x10007,    /* FLAC (our own type) */
     VP_CTYPE_STREAM_CD = 0x10200,
     VP_CTYPE_STREAM_WMA = 0x10300,
     VP_CTYPE_STREAM_EXT = 0x10400,     /* other formats of the ext library */

@@ -25,11 +25,15 @@ std::unique_ptr<Source> openByContainer(std::unique_ptr<ByteSource> bytes, uint3
     case Container::Aiff:
     case Container::Flac: return openSndfile(std::move(bytes), container, error);
     case Container::OggVorbis: return openVorbis(std::move(bytes), error);
-    case Container::OtherOgg: *error = VP_ERROR_FILEFORM; return nullptr;
-    case Container::Id3Tagged:
+    case Container::MpegAudio: return openMpeg(std::move(bytes), flags, error);
+    case Container::OtherOgg:
+    case Container::Module:
+    case Container::Foreign:
     case Container::Unknown: break;
     }
-    return openMpeg(std::move(bytes), flags, error);
+    // Not ours: the module loader or the extended formats may take it.
+    *error = VP_ERROR_FILEFORM;
+    return nullptr;
 }
 
 // Runs `open`, keeping every exception on this side of the C interface.

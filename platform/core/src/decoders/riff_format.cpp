@@ -10,23 +10,34 @@ constexpr uint16_t kExtensible = 0xFFFE;
 constexpr uint64_t kFirstChunk = 12;  // after "RIFF", size, "WAVE"
 constexpr int kMaxChunks = 64;        // a real file has its "fmt " among the first few
 
-uint32_t le32(const uint8_t *p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24); }
-uint16_t le16(const uint8_t *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+// RIFF files are little-endian, RIFX files big-endian (RF64 keeps its sizes in a "ds64" chunk,
+// but its "fmt " chunk comes first and is found like RIFF's).
+struct Order {
+    bool big;
+    uint32_t u32(const uint8_t *p) const {
+        return big ? (uint32_t(p[0]) << 24) | (p[1] << 16) | (p[2] << 8) | p[3]
+                   : p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t(p[3]) << 24);
+    }
+    uint16_t u16(const uint8_t *p) const { return static_cast<uint16_t>(big ? (p[0] << 8) | p[1] : p[0] | (p[1] << 8)); }
+};
 
 }  // namespace
 
 std::optional<uint16_t> riffFormatTag(const ByteSource &bytes) {
+    uint8_t form[4];
+    if (!bytes.readAt(0, form, sizeof form)) return std::nullopt;
+    const Order order{std::memcmp(form, "RIFX", 4) == 0};
     uint64_t at = kFirstChunk;
     for (int i = 0; i < kMaxChunks; ++i) {
         uint8_t header[8];
         if (!bytes.readAt(at, header, sizeof header)) return std::nullopt;
-        const uint32_t size = le32(header + 4);
+        const uint32_t size = order.u32(header + 4);
         if (std::memcmp(header, "fmt ", 4) == 0) {
             uint8_t format[26];
             if (size < 2 || !bytes.readAt(at + 8, format, size >= sizeof format ? sizeof format : 2)) return std::nullopt;
-            const uint16_t tag = le16(format);
+            const uint16_t tag = order.u16(format);
             // The extensible form names its codec in the first two bytes of the sub-format GUID.
-            if (tag == kExtensible && size >= sizeof format) return le16(format + 24);
+            if (tag == kExtensible && size >= sizeof format) return order.u16(format + 24);
             return tag;
         }
         at += 8 + size + (size & 1);

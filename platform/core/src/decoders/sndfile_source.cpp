@@ -27,12 +27,16 @@ struct FileCloser {
 };
 using File = std::unique_ptr<SNDFILE, FileCloser>;
 
-int majorFormatOf(Container container) {
-    switch (container) {
-    case Container::RiffWave: return SF_FORMAT_WAV;
-    case Container::Aiff: return SF_FORMAT_AIFF;
-    case Container::Flac: return SF_FORMAT_FLAC;
-    default: return 0;
+// Whether libsndfile read the file as the container we sniffed: a WAVE file comes back as
+// plain WAV, as WAVEX (the extensible form of 24-bit, 32-bit and float files) or as RF64.
+bool isMajorFormatOf(int format, Container container) {
+    switch (format & SF_FORMAT_TYPEMASK) {
+    case SF_FORMAT_WAV:
+    case SF_FORMAT_WAVEX:
+    case SF_FORMAT_RF64: return container == Container::RiffWave;
+    case SF_FORMAT_AIFF: return container == Container::Aiff;
+    case SF_FORMAT_FLAC: return container == Container::Flac;
+    default: return false;
     }
 }
 
@@ -97,7 +101,7 @@ std::unique_ptr<Source> openSndfile(std::unique_ptr<ByteSource> bytes, Container
         *error = errorOfOpenFailure(sf_error(nullptr));
         return nullptr;
     }
-    if ((info.format & SF_FORMAT_TYPEMASK) != majorFormatOf(container) || info.channels < 1 ||
+    if (!isMajorFormatOf(info.format, container) || info.channels < 1 ||
         info.samplerate < 1 || info.frames < 0) {
         *error = VP_ERROR_FILEFORM;
         return nullptr;
