@@ -6,6 +6,7 @@
 #include "engine.h"
 #include "platform_api.h"
 #include "cd_track_path.h"
+#include "title_tags.h"
 
 namespace velmor::engine {
 
@@ -45,6 +46,14 @@ int32_t durationMsOf(const ProbeChannel &channel) {
     return ms > 0.0 ? static_cast<int32_t>(std::min(ms, 2147483647.0)) : 0;
 }
 
+// Whether an ID3v1 block names a title (its 30 title bytes are not all blanks).
+bool hasId3v1Title(const std::optional<media::Id3v1Block> &block) {
+    if (!block) return false;
+    constexpr size_t kTitle = 3, kTitleSize = 30;
+    return std::any_of(block->begin() + kTitle, block->begin() + kTitle + kTitleSize,
+                       [](uint8_t c) { return c != 0 && c != ' '; });
+}
+
 }  // namespace
 
 ItemProbeResult probeItemWithPlatform(const std::string &path) {
@@ -63,6 +72,7 @@ ItemProbeResult probeItemWithPlatform(const std::string &path) {
         std::memcpy(result.id3v1->data(), block, result.id3v1->size());
     }
     closeProbe(channel);
+    if (!hasId3v1Title(result.id3v1)) result.otherTags = readTitleTags(path);
     return result;
 }
 

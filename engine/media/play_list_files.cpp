@@ -48,7 +48,8 @@ std::vector<std::string> parseM3u(const std::string &text, const std::string &li
     const size_t slash = listPath.find_last_of('/');
     const std::string folder = slash == std::string::npos ? std::string() : listPath.substr(0, slash + 1);
     std::vector<std::string> items;
-    size_t at = 0;
+    // A UTF-8 list may begin with a byte-order mark.
+    size_t at = text.rfind("\xEF\xBB\xBF", 0) == 0 ? 3 : 0;
     while (at < text.size()) {
         // A piece runs to the end of its line, but at most kM3uPieceLength characters.
         const size_t newline = text.find('\n', at);

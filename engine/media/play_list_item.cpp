@@ -30,6 +30,13 @@ void CPlayListItem::applyProbe(const ItemProbeResult &probe) {
     } else {
         title = fileTitle;
     }
+    // Beyond ID3v1: a file whose ID3v1 tag names no title shows the titles of its other tags.
+    const bool id3v1Titled = probe.id3v1 && !title.empty();
+    if (probe.otherTags && !id3v1Titled) {
+        if (!probe.otherTags->title.empty()) title = probe.otherTags->title;
+        if (!probe.otherTags->artist.empty()) artist = probe.otherTags->artist;
+        if (!probe.otherTags->album.empty()) album = probe.otherTags->album;
+    }
     buildDurationTexts();
 }
 

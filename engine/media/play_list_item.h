@@ -13,9 +13,15 @@
 namespace velmor::engine {
 
 // What the item probe learnt by opening an item: its length and its ID3v1 block.
+// Title, artist and album from a file's other tags (ID3v2, comments, MP4, APE).
+struct TitleTexts {
+    std::string title, artist, album;
+};
+
 struct ItemProbeResult {
     int32_t durationMs = 0;  // 0 when the item could not be opened or measured
     std::optional<media::Id3v1Block> id3v1;
+    std::optional<TitleTexts> otherTags{};  // used where ID3v1 has no title
     bool tagsAllowed = true;  // false: a module while modules are switched off (no tag texts)
 };
 

@@ -40,6 +40,12 @@ std::optional<std::string> listFilePath(const std::string &given) {
 }
 
 ListFormat listFormatOf(const std::string &path) {
+    // ".m3u8" is M3U in UTF-8, which is how every list is read here.
+    if (path.size() >= 4) {
+        std::string ext = path.substr(path.size() - 4);
+        for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        if (ext == "m3u8") return ListFormat::M3u;
+    }
     if (path.size() < 3) return ListFormat::Unknown;
     std::string ext = path.substr(path.size() - 3);
     for (char &c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));

@@ -58,6 +58,15 @@ TEST(M3uFile, LinesBecomeItemsWithThisHostsPaths) {
     EXPECT_FALSE(media::readM3u((dir / "missing.m3u").string()));
 }
 
+TEST(M3uFile, AUtf8ListWithAByteOrderMark) {
+    TempDir dir;
+    const auto list = dir / "set.m3u8";
+    writeText(list, "\xEF\xBB\xBF/music/caf\xC3\xA9.mp3\r\n#EXTM3U\r\n\xE6\x9B\xB2.ogg\r\n");
+    const auto items = media::readM3u(list.string());
+    ASSERT_TRUE(items);
+    EXPECT_EQ(*items, (std::vector<std::string>{"/music/caf\xC3\xA9.mp3", dir.path().string() + "/\xE6\x9B\xB2.ogg"}));
+}
+
 TEST(M3uFile, LongLinesAreReadInPiecesOf259) {
     TempDir dir;
     writeText(dir / "long.m3u", rooted(600, 'a') + "\r\n/short.mp3\r\n");
@@ -85,6 +94,7 @@ TEST(ListPaths, FileAddressesAndLengthLimit) {
     EXPECT_EQ(media::listFormatOf("/x/LIST.M3U"), media::ListFormat::M3u);
     EXPECT_EQ(media::listFormatOf("/x/list.Pls"), media::ListFormat::Pls);
     EXPECT_EQ(media::listFormatOf("/x/list.txt"), media::ListFormat::Unknown);
+    EXPECT_EQ(media::listFormatOf("/x/list.M3U8"), media::ListFormat::M3u);
     EXPECT_EQ(media::fileTitleOf("/a/b/c.mp3"), "c.mp3");
     EXPECT_EQ(media::fileTitleOf("d:\\Track05.cda"), "Track05.cda");
     EXPECT_EQ(media::fileTitleOf("plain"), "plain");
