@@ -1,7 +1,9 @@
 #include "commands.h"
 
 #include <array>
+#include <cctype>
 #include <chrono>
+#include <filesystem>
 #include <optional>
 
 #include "dj_api.h"
@@ -71,24 +73,70 @@ std::string fileString(int16_t player, int32_t index) {
     return text && result == DJ_OK ? std::string(text) : std::string{};
 }
 
-// Bit rate in bit/s where the kind offers one.
-std::optional<int64_t> bitRate(int16_t player, int32_t kind) {
-    if (kind == DJ_FILE_MP3 || kind == DJ_FILE_MP2 || kind == DJ_FILE_MP1) {
+bool isMpeg(int32_t kind) { return kind == DJ_FILE_MP3 || kind == DJ_FILE_MP2 || kind == DJ_FILE_MP1; }
+bool isModule(int32_t kind) { return kind >= DJ_FILE_MOD && kind <= DJ_FILE_MO3; }
+
+// Bit rate in bit/s: the analysed one of MPEG and wave files, else the file's average.
+std::optional<int64_t> bitRate(const std::string &file, int16_t player, int32_t kind) {
+    if (isMpeg(kind)) {
         const int32_t bits = djGetFileNumericInfo(player, 4);
         if (bits > 0) return bits;
     } else if (kind == DJ_FILE_WAVE) {
         const int32_t bytes = djGetFileNumericInfo(player, 18);
         if (bytes > 0) return static_cast<int64_t>(bytes) * 8;
+    } else if (!isModule(kind)) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(file, error);
+        const int32_t ms = djGetSoundDuration(player);
+        if (!error && ms > 0) return static_cast<int64_t>(size * 8000 / static_cast<uint64_t>(ms));
     }
     return std::nullopt;
 }
 
-void printMpegTags(int16_t player, std::ostream &out) {
+// Rate and channels: the analysis' for MPEG and wave files, else what the platform decodes.
+struct Format {
+    int32_t rate = 0, channels = 0;
+    uint32_t platformType = 0;
+};
+Format formatOf(int16_t player, int32_t kind) {
+    Format format;
+    if (isMpeg(kind) || kind == DJ_FILE_WAVE) {
+        format.rate = djGetFileNumericInfo(player, 1);
+        format.channels = djGetFileNumericInfo(player, 0);
+    }
+    int32_t rate = 0, channels = 0;
+    if (djGetSoundFormat(player, &rate, &channels, &format.platformType) == DJ_OK && format.rate <= 0) {
+        format.rate = rate;
+        format.channels = channels;
+    }
+    return format;
+}
+
+// The ID3v1 texts of an MPEG file. True when they name a title.
+bool printMpegTags(int16_t player, std::ostream &out) {
     if (djIsTagAvailable(player, 0) == 1) djAnalizeId3v1Tag(player);
-    static constexpr std::array<std::pair<int32_t, const char *>, 7> kFields{{
-        {8, "Title"}, {9, "Artist"}, {10, "Album"}, {11, "Year"}, {12, "Comment"}, {13, "Track"}, {15, "Genre"}}};
+    static constexpr std::array<std::pair<int32_t, const char *>, 6> kFields{{
+        {8, "Title"}, {9, "Artist"}, {10, "Album"}, {11, "Year"}, {12, "Comment"}, {13, "Track"}}};
     for (const auto &[index, label] : kFields)
         if (const std::string text = fileString(player, index); !text.empty()) out << label << ": " << text << '\n';
+    // Genre 255 is the blank genre of a tag that names none.
+    if (const std::string genre = fileString(player, 15); !genre.empty() && fileString(player, 14) != "255")
+        out << "Genre: " << genre << '\n';
+    return !fileString(player, 8).empty();
+}
+
+// Title, artist and album from the file's other tags (ID3v2, comments, MP4, APE), as the
+// engine's play list reads them for its items.
+void printOtherTags(const std::string &file, int16_t player, std::ostream &out) {
+    if (djPlayListAddItem(player, file.c_str(), 0) != DJ_OK) return;
+    int32_t result = 0;
+    const std::string fileTitle = djPlayListGetItemStringOld(player, 0, 1, &result);
+    static constexpr std::array<std::pair<int16_t, const char *>, 3> kFields{{{10, "Title"}, {11, "Artist"}, {12, "Album"}}};
+    for (const auto &[index, label] : kFields) {
+        const std::string text = djPlayListGetItemStringOld(player, 0, index, &result);
+        if (result == DJ_OK && !text.empty() && !(index == 10 && text == fileTitle)) out << label << ": " << text << '\n';
+    }
+    djPlayListRemoveItem(player, -1);
 }
 
 void printOggComments(int16_t player, std::ostream &out) {
@@ -102,22 +150,22 @@ void printOggComments(int16_t player, std::ostream &out) {
 
 void printInfo(const std::string &file, int16_t player, std::ostream &out) {
     const int32_t kind = djGetFileType(player);
-    std::array<char, 16> duration{};
-    djGetFormattedSoundDuration(player, duration.data(), static_cast<int32_t>(duration.size()));
+    const Format format = formatOf(player, kind);
+    const int32_t ms = djGetSoundDuration(player);
     out << "File: " << file << '\n'
-        << "Kind: " << fileKindName(kind) << '\n'
-        << "Duration: " << duration.data() << " (" << djGetSoundDuration(player) << " ms)\n"
-        << "Sample rate: " << djGetFileNumericInfo(player, 1) << " Hz\n"
-        << "Channels: " << djGetFileNumericInfo(player, 0) << '\n';
-    if (const auto bits = bitRate(player, kind))
-        out << "Bitrate: " << (*bits + 500) / 1000 << " kbit/s\n";
-    else
-        out << "Bitrate: unknown\n";
+        << "Kind: " << (kind >= 0 ? fileKindName(kind) : platformTypeName(format.platformType)) << '\n'
+        << "Duration: " << durationText(ms) << " (" << ms << " ms)\n";
+    if (format.rate > 0) out << "Sample rate: " << format.rate << " Hz\n";
+    if (format.channels > 0) out << "Channels: " << format.channels << '\n';
+    if (const auto bits = bitRate(file, player, kind)) out << "Bitrate: " << (*bits + 500) / 1000 << " kbit/s\n";
+    else if (!isModule(kind)) out << "Bitrate: unknown\n";
+    bool titled = false;
     if (kind == DJ_FILE_WAVE) {
-        if (const std::string format = fileString(player, 17); !format.empty()) out << "Format: " << format << '\n';
-    } else if (kind == DJ_FILE_MP3 || kind == DJ_FILE_MP2 || kind == DJ_FILE_MP1) {
-        printMpegTags(player, out);
+        if (const std::string text = fileString(player, 17); !text.empty()) out << "Format: " << text << '\n';
+    } else if (isMpeg(kind)) {
+        titled = printMpegTags(player, out);
     }
+    if (!titled) printOtherTags(file, player, out);
     printOggComments(player, out);
 }
 
@@ -139,6 +187,19 @@ int printBpm(EngineSession &session, int16_t player, std::ostream &out, std::ost
     const uint32_t whole = value & 0xFFFFu, hundredths = value >> 16;
     out << "BPM: " << whole << '.' << (hundredths < 10 ? "0" : "") << hundredths << '\n';
     return kSuccess;
+}
+
+// Why `file` cannot be a sound file, said plainly, or nothing when it may be one.
+std::optional<std::string> notASoundFile(const std::string &file) {
+    std::error_code error;
+    const auto status = std::filesystem::status(file, error);
+    if (!std::filesystem::exists(status)) return "no such file '" + file + "'";
+    if (std::filesystem::is_directory(status)) return "'" + file + "' is a folder, not a sound file";
+    std::string extension = std::filesystem::path(file).extension().string();
+    for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension == ".m3u" || extension == ".m3u8" || extension == ".pls")
+        return "'" + file + "' is a play list, not a sound file";
+    return std::nullopt;
 }
 
 }  // namespace
@@ -173,6 +234,10 @@ int runDevices(std::ostream &out, std::ostream &err) {
 }
 
 int runInfo(const std::string &file, bool showBpm, std::ostream &out, std::ostream &err) {
+    if (const auto why = notASoundFile(file)) {
+        err << "vlm: " << *why << '\n';
+        return kEngineError;
+    }
     // A player needs an output; a silent virtual one spares the sound hardware.
     EngineSession session("null");
     if (!session.started()) return platformMissing(err);

@@ -522,6 +522,16 @@ DJ_API int32_t djGetFileNumericInfo(int16_t player, int32_t index);
  * description ("PCM; 44.100 kHz, 16 Bit, Stereo", separators from the user's locale); null
  * before djAnalyzeFile or for another index. Other kinds: an empty text. *result may be null. */
 DJ_API char *djGetFileStringInfo(int16_t player, int32_t index, char *buffer, int32_t bufferSize, int32_t *result);
+/* Extension: the sound as the platform decodes it, also for the formats the file kinds cannot
+ * name: sample rate in Hz, channel count and the platform's channel type (DJ_PLATFORM_TYPE_*
+ * for the formats of its own; the file kinds' types otherwise). Any pointer may be null.
+ * 0, -1, -20, or -21 when the platform cannot describe the sound. */
+enum {
+    DJ_PLATFORM_TYPE_AIFF = 0x10006,     /* AIFF, AIFF-C */
+    DJ_PLATFORM_TYPE_FLAC = 0x10007,     /* FLAC */
+    DJ_PLATFORM_TYPE_EXTENDED = 0x10400  /* another format of the extended formats (AAC, Opus...) */
+};
+DJ_API int32_t djGetSoundFormat(int16_t player, int32_t *rate, int32_t *channels, uint32_t *platformType);
 /* The number of the MPEG frame at the playing position (0 before djAnalyzeFile); -21 for a
  * sound of another kind, -100 when the position cannot be read. */
 DJ_API int32_t djGetMp3CurrentFrame(int16_t player);

@@ -212,6 +212,18 @@ DJ_API int32_t djGetFileType(int16_t number) {
     });
 }
 
+DJ_API int32_t djGetSoundFormat(int16_t number, int32_t *rate, int32_t *channels, uint32_t *platformType) {
+    return playerNumber(number, [&](CPlayer &player) -> int32_t {
+        if (player.channel == 0) return DJ_ERR_NO_SOUND;
+        uint32_t r = 0, c = 0, type = 0;
+        if (!platformFormatOf(player, r, c, type)) return DJ_ERR_FORMAT;
+        if (rate) *rate = static_cast<int32_t>(r);
+        if (channels) *channels = static_cast<int32_t>(c);
+        if (platformType) *platformType = type;
+        return DJ_OK;
+    });
+}
+
 DJ_API int32_t djAnalyzeFile(int16_t number) {
     return guarded<int32_t>(DJ_ERR_OTHER, [&] { return analyzeFile(number); });
 }

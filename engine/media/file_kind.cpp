@@ -1,5 +1,6 @@
 #include "file_kind.h"
 
+#include "dj_api.h"
 #include "platform_api.h"
 #include "player.h"
 
@@ -38,6 +39,19 @@ int32_t fileKindOf(const CPlayer &player) {
     VpChannelInfo info{};
     if (!platform().core.BASS_ChannelGetInfo(soundSourceChannel(player), &info)) return kKindUnknown;
     return fileKindOfChannelType(info.ctype);
+}
+
+static_assert(uint32_t{DJ_PLATFORM_TYPE_AIFF} == uint32_t{VP_CTYPE_STREAM_AIFF} &&
+              uint32_t{DJ_PLATFORM_TYPE_FLAC} == uint32_t{VP_CTYPE_STREAM_FLAC} &&
+              uint32_t{DJ_PLATFORM_TYPE_EXTENDED} == uint32_t{VP_CTYPE_STREAM_EXT});
+
+bool platformFormatOf(const CPlayer &player, uint32_t &rate, uint32_t &channels, uint32_t &type) {
+    VpChannelInfo info{};
+    if (!platform().core.BASS_ChannelGetInfo(soundSourceChannel(player), &info)) return false;
+    rate = info.freq;
+    channels = info.chans;
+    type = info.ctype;
+    return true;
 }
 
 }  // namespace velmor::engine

@@ -36,4 +36,8 @@ uint32_t soundSourceChannel(const CPlayer &player);
 // source channel. Caller holds the player's lock; the player has a sound.
 int32_t fileKindOf(const CPlayer &player);
 
+// The platform's description of the sound's source channel (rate, channels, type). False when
+// the platform cannot give it. Caller holds the player's lock; the player has a sound.
+bool platformFormatOf(const CPlayer &player, uint32_t &rate, uint32_t &channels, uint32_t &type);
+
 }  // namespace velmor::engine

@@ -1,6 +1,7 @@
 // The vlm commands end to end on the engine: render checked as sound, info on a generated
 // file, devices on virtual outputs, and engine failures reported with exit status 1.
 #include <gtest/gtest.h>
+#include <sndfile.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -92,7 +93,7 @@ TEST_F(Commands, InfoOfAGeneratedWaveFile) {
     const std::string source = tone("tone.wav", 440.0, 0.5);
     ASSERT_EQ(run({"info", source}), kSuccess) << err.str();
     const std::string text = out.str();
-    for (const char *line : {"Kind: WAVE\n", "Duration: 00:00:500 (500 ms)\n", "Sample rate: 44100 Hz\n",
+    for (const char *line : {"Kind: WAVE\n", "Duration: 0:00.500 (500 ms)\n", "Sample rate: 44100 Hz\n",
                              "Channels: 2\n", "Bitrate: 1411 kbit/s\n", "Format: PCM; "})
         EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
 }
@@ -135,18 +136,70 @@ TEST_F(Commands, InfoOfAnMp3ReadsItsId3v1Tag) {
     if (!test::writeAudio(path, test::sine(440.0, 0.5), test::FileFormat::Mp3)) GTEST_SKIP() << "no MP3 encoder";
     std::vector<uint8_t> bytes = test::readBytes(path);
     const std::vector<uint8_t> tag = id3v1("Tone", "Someone", 5, 13);
-    bytes.insert(bytes.end(), tag.begin(), tag.end());
-    test::writeBytes(path, bytes);
+    std::vector<uint8_t> tagged = bytes;
+    tagged.insert(tagged.end(), tag.begin(), tag.end());
+    test::writeBytes(path, tagged);
 
     ASSERT_EQ(run({"info", path.string()}), kSuccess) << err.str();
-    const std::string text = out.str();
+    std::string text = out.str();
     for (const char *line : {"Kind: MP3\n", "Sample rate: 44100 Hz\n", "Title: Tone\n", "Artist: Someone\n",
                              "Year: 2026\n", "Track: 5\n", "Genre: Pop\n"})
         EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
+
+    // The blank genre (255) names no genre.
+    tagged = bytes;
+    const std::vector<uint8_t> blank = id3v1("Tone", "Someone", 5, 255);
+    tagged.insert(tagged.end(), blank.begin(), blank.end());
+    test::writeBytes(path, tagged);
+    ASSERT_EQ(run({"info", path.string()}), kSuccess) << err.str();
+    text = out.str();
+    EXPECT_EQ(text.find("Genre"), std::string::npos) << text;
+}
+
+TEST_F(Commands, InfoOfFormatsTheFileKindsCannotName) {
+    // A FLAC file with comments: its platform type, rate and channels, an average bitrate and
+    // its titles; never the engine's "unknown kind" code.
+    const auto path = dir / "tagged.flac";
+    SF_INFO info{};
+    info.samplerate = 48000;
+    info.channels = 1;
+    info.format = SF_FORMAT_FLAC | SF_FORMAT_PCM_16;
+    SNDFILE *file = sf_open(path.c_str(), SFM_WRITE, &info);
+    ASSERT_TRUE(file);
+    sf_set_string(file, SF_STR_TITLE, "Flac Title");
+    sf_set_string(file, SF_STR_ARTIST, "Flac Artist");
+    const Audio tone = test::sine(440.0, 0.5, 48000, 1);
+    sf_writef_float(file, tone.samples.data(), tone.frames());
+    sf_close(file);
+
+    ASSERT_EQ(run({"info", path.string()}), kSuccess) << err.str();
+    const std::string text = out.str();
+    for (const char *line : {"Kind: FLAC\n", "Duration: 0:00.500 (500 ms)\n", "Sample rate: 48000 Hz\n", "Channels: 1\n",
+                             "Title: Flac Title\n", "Artist: Flac Artist\n"})
+        EXPECT_NE(text.find(line), std::string::npos) << "missing '" << line << "' in:\n" << text;
+    EXPECT_EQ(text.find("-21"), std::string::npos) << text;
+    EXPECT_EQ(text.find("Bitrate: unknown"), std::string::npos) << text;
+}
+
+TEST_F(Commands, InfoSaysWhyAPathIsNoSoundFile) {
+    const std::string list = (dir / "set.m3u8").string();
+    test::writeBytes(list, {'a', '.', 'w', 'a', 'v', '\n'});
+    const struct {
+        std::string path;
+        const char *says;
+    } cases[] = {{(dir / "missing.wav").string(), "no such file"},
+                 {dir.path().string(), "is a folder"},
+                 {list, "is a play list"}};
+    for (const auto &c : cases) {
+        EXPECT_EQ(run({"info", c.path}), kEngineError) << c.path;
+        EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
+    }
 }
 
 TEST_F(Commands, EngineFailuresExitWithOneAndTheResultCode) {
-    EXPECT_EQ(run({"info", (dir / "missing.wav").string()}), kEngineError);
+    const std::string damaged = (dir / "damaged.wav").string();
+    test::writeBytes(damaged, std::vector<uint8_t>(64, 0x5A));
+    EXPECT_EQ(run({"info", damaged}), kEngineError);
     EXPECT_NE(err.str().find("dj result -6"), std::string::npos) << err.str();
 
     const std::string source = tone("tone.wav", 440.0, 0.2);
