@@ -2,6 +2,8 @@
 // from a file as from a memory image, and seeks to the exact frame.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "decoding.h"
 #include "signal.h"
 
@@ -160,6 +162,49 @@ TEST(StreamWindow, OffsetAndLengthSelectAStreamInsideALargerFile) {
     const Audio a = decodeAll(*fromFile);
     EXPECT_EQ(a.samples, decodeAll(*fromMemory).samples);
     EXPECT_NEAR(frequency(channel(a, 0), 44100), 440.0, 0.5);
+}
+
+// MS ADPCM codes whole blocks; a file may end its data in the middle of the last one, and its
+// "fact" chunk says how many samples are audio. Every one of them plays, and no more.
+TEST(BlockCodec, APartialLastBlockPlaysToTheFactCount) {
+    TempDir dir;
+    const auto path = dir / "adpcm.wav";
+    constexpr int64_t kFrames = 8352;  // 8 whole blocks of 1012 samples and 256 more
+    ASSERT_TRUE(writeAudio(path, sine(440.0, static_cast<double>(kFrames) / 22050, 22050, 1), FileFormat::WavMsAdpcm));
+    const Audio reference = readAudio(path);  // libsndfile: whole blocks, padding included
+    ASSERT_GT(reference.frames(), kFrames);
+
+    int32_t error = -1;
+    auto whole = openFile(path, 0, &error);
+    ASSERT_TRUE(whole);
+    EXPECT_EQ(whole->lengthFrames(), kFrames);
+    EXPECT_EQ(decodeAll(*whole).frames(), kFrames);
+
+    // Cut the data chunk (the last chunk) after the bytes the last samples need: a 7-byte block
+    // header holding two samples, then two samples a byte.
+    std::vector<uint8_t> bytes = readBytes(path);
+    const auto dataAt = static_cast<size_t>(std::search(bytes.begin(), bytes.end(), "data", "data" + 4) - bytes.begin());
+    ASSERT_LT(dataAt, bytes.size());
+    const uint32_t blockAlign = bytes[32] | bytes[33] << 8;
+    const uint32_t perBlock = bytes[38] | bytes[39] << 8;
+    const uint32_t lastSamples = static_cast<uint32_t>(kFrames % perBlock);
+    const uint32_t dataSize = static_cast<uint32_t>(kFrames / perBlock) * blockAlign + 7 + (lastSamples - 2 + 1) / 2;
+    bytes.resize(dataAt + 8 + dataSize);
+    const auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(v >> (8 * i));
+    };
+    put32(dataAt + 4, dataSize);
+    put32(4, static_cast<uint32_t>(bytes.size() - 8));
+    writeBytes(path, bytes);
+
+    auto cut = openFile(path, 0, &error);
+    ASSERT_TRUE(cut) << "error " << error;
+    EXPECT_EQ(cut->lengthFrames(), kFrames);
+    const Audio decoded = decodeAll(*cut);
+    ASSERT_EQ(decoded.frames(), kFrames);
+    EXPECT_LT(largestDifference(decoded.samples, reference.samples), 1e-6);
+    EXPECT_TRUE(cut->seek(kFrames - 10));
+    EXPECT_EQ(decodeAll(*cut).frames(), 10);
 }
 
 }  // namespace

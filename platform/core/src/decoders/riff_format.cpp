@@ -23,26 +23,37 @@ struct Order {
 
 }  // namespace
 
-std::optional<uint16_t> riffFormatTag(const ByteSource &bytes) {
+std::optional<WaveLayout> riffLayout(const ByteSource &bytes) {
     uint8_t form[4];
     if (!bytes.readAt(0, form, sizeof form)) return std::nullopt;
     const Order order{std::memcmp(form, "RIFX", 4) == 0};
+    WaveLayout layout;
+    layout.bigEndian = order.big;
+    bool haveFormat = false;
     uint64_t at = kFirstChunk;
-    for (int i = 0; i < kMaxChunks; ++i) {
+    for (int i = 0; i < kMaxChunks && layout.dataHeader == 0; ++i) {
         uint8_t header[8];
-        if (!bytes.readAt(at, header, sizeof header)) return std::nullopt;
+        if (!bytes.readAt(at, header, sizeof header)) break;
         const uint32_t size = order.u32(header + 4);
-        if (std::memcmp(header, "fmt ", 4) == 0) {
+        if (std::memcmp(header, "fmt ", 4) == 0 && !haveFormat) {
             uint8_t format[26];
-            if (size < 2 || !bytes.readAt(at + 8, format, size >= sizeof format ? sizeof format : 2)) return std::nullopt;
-            const uint16_t tag = order.u16(format);
+            if (size < 14 || !bytes.readAt(at + 8, format, size >= sizeof format ? sizeof format : 14)) return std::nullopt;
+            layout.tag = order.u16(format);
+            layout.blockAlign = order.u16(format + 12);
             // The extensible form names its codec in the first two bytes of the sub-format GUID.
-            if (tag == kExtensible && size >= sizeof format) return order.u16(format + 24);
-            return tag;
+            if (layout.tag == kExtensible && size >= sizeof format) layout.tag = order.u16(format + 24);
+            haveFormat = true;
+        } else if (std::memcmp(header, "fact", 4) == 0 && size >= 4) {
+            uint8_t count[4];
+            if (bytes.readAt(at + 8, count, 4)) layout.factFrames = order.u32(count);
+        } else if (std::memcmp(header, "data", 4) == 0) {
+            layout.dataHeader = at;
+            layout.dataSize = size;
         }
         at += 8 + size + (size & 1);
     }
-    return std::nullopt;
+    if (!haveFormat) return std::nullopt;
+    return layout;
 }
 
 bool isDecodableWaveFormat(uint16_t tag) {
@@ -60,5 +71,7 @@ bool isDecodableWaveFormat(uint16_t tag) {
         return false;
     }
 }
+
+bool isBlockCodec(uint16_t tag) { return tag == 0x0002 || tag == 0x0011; }
 
 }  // namespace velmor::platform
