@@ -13,16 +13,12 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class PlayListApi : public ::testing::Test {
+class PlayListApi : public OnePlayerTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 200);
-        player = djAddPlayer(0);
-        ASSERT_GE(player, 0);
-        djSetRewindOnEOF(player, 0);
+        OnePlayerTest::SetUp();
+        if (!HasFatalFailure()) djSetRewindOnEOF(player, 0);
     }
-    void TearDown() override { djExit(); }
 
     // Short tones named 0.wav, 1.wav, ...
     std::vector<std::string> clips(int count, double seconds = 0.25) {
@@ -55,9 +51,6 @@ protected:
         return text;
     }
 
-    EngineHost host;
-    EventRecorder events;
-    int16_t player = -1;
 };
 
 TEST_F(PlayListApi, PlaysThroughAndStopsAtTheEndWithoutLoop) {

@@ -31,10 +31,10 @@ Maker ffmpeg(const char *codec, const char *muxer, int rate = 44100) {
 Maker bytes(std::vector<uint8_t> (*module)()) {
     return [module](const std::filesystem::path &path) { return writeBytes(path, module()), true; };
 }
-// An MP3 cut short: its Info header still announces the whole tone.
-bool cutShortMp3(const std::filesystem::path &path) {
+// A FLAC file cut short: its stream header still announces the whole tone.
+bool cutShortFlac(const std::filesystem::path &path) {
     const Audio longer = sine(440.0, 1.0, 44100, 2, 0.5);
-    if (!writeAudio(path, longer, FileFormat::Mp3)) return false;
+    if (!writeAudio(path, longer, FileFormat::Flac)) return false;
     std::vector<uint8_t> image = readBytes(path);
     image.resize(image.size() * 6 / 10);
     writeBytes(path, image);
@@ -56,7 +56,7 @@ const std::vector<KindCase> &kinds() {
         {"tone.aiff", sndfile(FileFormat::Aiff), DJ_FILE_UNKNOWN},
         {"tone.flac", sndfile(FileFormat::Flac), DJ_FILE_UNKNOWN},
         {"tone.mp2", ffmpeg("mp2", "mp2"), DJ_FILE_MP2},
-        {"cutshort.mp3", cutShortMp3, DJ_FILE_MP3},
+        {"cutshort.flac", cutShortFlac, DJ_FILE_UNKNOWN},
         {"tone.m4a", ffmpeg("aac", "ipod"), DJ_FILE_UNKNOWN},
         {"tone.opus", ffmpeg("libopus", "ogg", 48000), DJ_FILE_UNKNOWN},
         {"program.mpg", ffmpeg("mp2", "mpeg"), DJ_FILE_UNKNOWN},
@@ -65,27 +65,19 @@ const std::vector<KindCase> &kinds() {
     return cases;
 }
 
-class RealFiles : public ::testing::Test {
+class RealFiles : public OnePlayerTest {
 protected:
     void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 200);
-        player = djAddPlayer(0);
-        ASSERT_GE(player, 0);
+        OnePlayerTest::SetUp();
         for (const KindCase &c : kinds()) {
             paths.push_back(host.file(c.file).string());
             ASSERT_TRUE(c.make(paths.back())) << c.file;
         }
     }
-    void TearDown() override { djExit(); }
-
     bool waitForEvent(int32_t event, int count = 1) {
         return waitUntil([&] { return events.count(event) >= count; }, 10s);
     }
 
-    EngineHost host;
-    EventRecorder events;
-    int16_t player = -1;
     std::vector<std::string> paths;
 };
 
@@ -99,7 +91,7 @@ TEST_F(RealFiles, EachKindLoadsAndReportsItsEnd) {
         EXPECT_TRUE(waitForEvent(DJ_EVENT_SOUND_FINISHED));
         EXPECT_EQ(events.count(DJ_EVENT_STOPPED), 0);
         // The file cut short is as long as what it really held once its end was reached.
-        if (std::string(kinds()[i].file) == "cutshort.mp3") {
+        if (std::string(kinds()[i].file) == "cutshort.flac") {
             EXPECT_NEAR(djGetSoundDuration(player), 600, 60);
         }
     }

@@ -68,25 +68,14 @@ struct Expected {
     std::string file, title, artist, album;
 };
 
-class Titles : public ::testing::Test {
+class Titles : public OnePlayerTest {
 protected:
-    void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 200);
-        player = djAddPlayer(0);
-        ASSERT_GE(player, 0);
-    }
-    void TearDown() override { djExit(); }
-
     std::string itemText(int16_t item, int16_t kind) {
         int32_t result = 7;
         const char *text = djPlayListGetItemStringOld(player, item, kind, &result);
         EXPECT_EQ(result, 0);
         return text;
     }
-
-    EngineHost host;
-    int16_t player = -1;
 };
 
 TEST_F(Titles, ItemTextsComeFromEveryKindOfTag) {

@@ -151,13 +151,19 @@ TEST_P(FileSelection, DamagedFirstBytesAreRefusedByEveryDecoder) {
     close(opened);
 }
 
+// A one-second tone written to `path` and then changed by `edit`.
+void writeEdited(const std::filesystem::path &path, FileFormat format, const std::function<void(std::vector<uint8_t> &)> &edit) {
+    ASSERT_TRUE(writeAudio(path, sine(440.0, 1.0), format));
+    std::vector<uint8_t> image = readBytes(path);
+    edit(image);
+    writeBytes(path, image);
+}
+
 TEST(FileEnd, AFileCutShortEndsWhereItsDataEndsAndItsLengthFollows) {
     TempDir dir;
-    const auto path = dir / "cut.mp3";
-    ASSERT_TRUE(writeAudio(path, sine(440.0, 1.0), FileFormat::Mp3));
-    std::vector<uint8_t> image = readBytes(path);
-    image.resize(image.size() * 6 / 10);  // its Info header still counts every frame
-    writeBytes(path, image);
+    const auto path = dir / "cut.flac";
+    // Its stream header still counts every sample.
+    writeEdited(path, FileFormat::Flac, [](std::vector<uint8_t> &image) { image.resize(image.size() * 6 / 10); });
     const VpHandle handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
     ASSERT_NE(handle, 0u);
     const uint64_t announced = BASS_StreamGetLength(handle);
@@ -167,6 +173,36 @@ TEST(FileEnd, AFileCutShortEndsWhereItsDataEndsAndItsLengthFollows) {
     EXPECT_EQ(BASS_ChannelIsActive(handle), static_cast<uint32_t>(VP_ACTIVE_STOPPED));
     EXPECT_EQ(BASS_StreamGetLength(handle), played);
     EXPECT_EQ(BASS_ChannelGetPosition(handle), played);
+    BASS_StreamFree(handle);
+}
+
+TEST(FileEnd, AnMp3WithoutXingHeaderHasItsExactLengthEvenWithoutAccurateSeeking) {
+    // A constant-bitrate MP3 without its Info frame, behind a large ID3v2 tag: a length
+    // estimated from the file size would count the tag as audio.
+    TempDir dir;
+    const auto path = dir / "plain.mp3";
+    writeEdited(path, FileFormat::Mp3, [](std::vector<uint8_t> &image) {
+        const auto syncAt = [&](size_t from) {
+            for (size_t i = from; i + 1 < image.size(); ++i)
+                if (image[i] == 0xFF && (image[i + 1] & 0xE0) == 0xE0) return i;
+            return image.size();
+        };
+        const size_t first = syncAt(0);
+        const std::string head(image.begin() + static_cast<std::ptrdiff_t>(first),
+                               image.begin() + static_cast<std::ptrdiff_t>(std::min(first + 64, image.size())));
+        ASSERT_TRUE(head.find("Info") != std::string::npos || head.find("Xing") != std::string::npos);
+        image.erase(image.begin() + static_cast<std::ptrdiff_t>(first),
+                    image.begin() + static_cast<std::ptrdiff_t>(syncAt(first + 4)));
+        std::vector<uint8_t> tag = {'I', 'D', '3', 3, 0, 0, 0, 0, 0x20, 0};  // 4096 bytes of padding
+        tag.resize(10 + 4096, 0);
+        image.insert(image.begin(), tag.begin(), tag.end());
+    });
+    const VpHandle handle = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    ASSERT_NE(handle, 0u);
+    const double announced = BASS_ChannelBytes2Seconds(handle, BASS_StreamGetLength(handle));
+    const double played = static_cast<double>(pullToEnd(handle).frames()) / 44100;
+    EXPECT_NEAR(announced, played, 0.001);
+    EXPECT_NEAR(played, 1.0, 0.08);  // the encoder's delay and padding are no longer known
     BASS_StreamFree(handle);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <dlfcn.h>
+#include <gtest/gtest.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -158,5 +159,22 @@ inline std::size_t openFileCount() {
     for ([[maybe_unused]] const auto &entry : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
 }
+
+// A test with the engine started and one player on the first virtual output (the WAV writer);
+// the engine stops after each test.
+class OnePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_EQ(djInit(1), 1);
+        djInitOutputs(0, 200);
+        player = djAddPlayer(0);
+        ASSERT_GE(player, 0);
+    }
+    void TearDown() override { djExit(); }
+
+    EngineHost host;
+    EventRecorder events;
+    int16_t player = -1;
+};
 
 }  // namespace velmor::test

@@ -18,14 +18,14 @@ constexpr uint32_t kDefaultModuleRate = 44100;
 constexpr uint32_t kMinModuleRate = 8000;  // libopenmpt's range
 constexpr uint32_t kMaxModuleRate = 192000;
 
-std::unique_ptr<Source> openByContainer(std::unique_ptr<ByteSource> bytes, uint32_t flags, int32_t *error) {
+std::unique_ptr<Source> openByContainer(std::unique_ptr<ByteSource> bytes, int32_t *error) {
     const Container container = sniffContainer(*bytes);
     switch (container) {
     case Container::RiffWave:
     case Container::Aiff:
     case Container::Flac: return openSndfile(std::move(bytes), container, error);
     case Container::OggVorbis: return openVorbis(std::move(bytes), error);
-    case Container::MpegAudio: return openMpeg(std::move(bytes), flags, error);
+    case Container::MpegAudio: return openMpeg(std::move(bytes), error);
     case Container::OtherOgg:
     case Container::Module:
     case Container::Foreign:
@@ -55,7 +55,7 @@ std::unique_ptr<Source> openStream(const Input &input, uint32_t flags, int32_t *
     return guarded(error, [&]() -> std::unique_ptr<Source> {
         auto bytes = ByteSource::open(input, error);
         if (!bytes) return nullptr;
-        auto source = openByContainer(std::move(bytes), flags, error);
+        auto source = openByContainer(std::move(bytes), error);
         return source ? applyMonoFlag(std::move(source), flags) : nullptr;
     });
 }

@@ -151,7 +151,7 @@ private:
 
 }  // namespace
 
-std::unique_ptr<Source> openMpeg(std::unique_ptr<ByteSource> bytes, uint32_t flags, int32_t *error) {
+std::unique_ptr<Source> openMpeg(std::unique_ptr<ByteSource> bytes, int32_t *error) {
     *error = VP_ERROR_FILEFORM;
     // First pass: learn the format and check the frames.
     Handle probe = newHandle();
@@ -176,12 +176,10 @@ std::unique_ptr<Source> openMpeg(std::unique_ptr<ByteSource> bytes, uint32_t fla
         return nullptr;
     }
     if (!restrictOutput(handle.get(), rate, channels) || !openOn(handle.get(), *bytes)) return nullptr;
-    // Without a Xing/Info header mpg123 estimates the length from the first frame; a scan of
-    // the frame headers makes it exact (and seeks sample-accurate) for little cost.
-    long accurate = 0;
-    const bool exact = mpg123_getformat(handle.get(), nullptr, nullptr, nullptr) == MPG123_OK &&
-                       mpg123_getstate(handle.get(), MPG123_ACCURATE, &accurate, nullptr) == MPG123_OK && accurate;
-    if (((flags & VP_STREAM_ACCURATE) || !exact) && mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
+    // Without a Xing/Info header mpg123 estimates the length from the file size, counting tags
+    // and junk as audio; a scan of the frame headers makes lengths (and seeks) exact everywhere
+    // for little cost.
+    if (mpg123_scan(handle.get()) != MPG123_OK) return nullptr;
     *error = VP_OK;
     return std::make_unique<MpegSource>(std::move(bytes), std::move(handle), static_cast<uint32_t>(rate),
                                         static_cast<uint32_t>(channels), channelTypeOfLayer(info.layer));
