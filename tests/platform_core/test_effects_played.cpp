@@ -40,6 +40,34 @@ TEST(EffectsPlayed, AChannelEffectIsHeardOnTheDevice) {
     EXPECT_EQ(lastAbove(left, 0.1f), at + 4410);
 }
 
+// Announces more than it holds, as a file cut short does.
+class ShortOfItsLength : public SamplesSource {
+public:
+    ShortOfItsLength(std::vector<float> samples, int64_t announced) : SamplesSource(std::move(samples), 2), announced_(announced) {}
+    int64_t lengthFrames() const override { return announced_; }
+
+private:
+    int64_t announced_;
+};
+
+TEST(EffectsPlayed, AnEffectSetBeforeTheSoundIsHeardLeavesItsRealEndInPlace) {
+    // Setting the effect decodes the unheard read-ahead again: the end found afterwards is
+    // still where the data ends, and the length follows it.
+    DeviceSession session(kWavDevice);
+    ASSERT_TRUE(session.ok());
+    const auto samples = tone(440, 0.3, 0.5);
+    const VpHandle channel = platform::createChannel(std::make_unique<ShortOfItsLength>(samples, 44100), 0);
+    ASSERT_NE(channel, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(channel, 0));  // decodes its read-ahead
+    ASSERT_TRUE(BASS_ChannelPause(channel));
+    ASSERT_NE(BASS_ChannelSetFX(channel, VP_FX_ECHO, 0), 0u);
+    ASSERT_TRUE(playToEnd(channel));
+    const uint64_t length = BASS_StreamGetLength(channel);
+    EXPECT_EQ(length, BASS_ChannelGetPosition(channel));
+    EXPECT_NEAR(BASS_ChannelBytes2Seconds(channel, length), 0.3, 1e-5);
+    BASS_StreamFree(channel);
+}
+
 TEST(EffectsPlayed, EnvironmentsGiveTheMixATailOfTheirDecayTime) {
     struct Case {
         int32_t environment;

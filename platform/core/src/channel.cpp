@@ -85,8 +85,7 @@ int32_t Channel::play(bool restart) {
     if (restart || ended_.load()) {
         const bool wasPlaying = takeOver(true) == PlayState::Playing;
         std::lock_guard lock(sourceMutex_);
-        if (!source_->seek(0)) return VP_ERROR_POSITION;
-        sourceMovedTo(0);
+        if (!seekSource(0)) return VP_ERROR_POSITION;
         resetConsumer();
         if (wasPlaying) fadeInLeft_ = fadeFrames(device_->rate());
         seekTarget_.store(0);
@@ -134,11 +133,10 @@ int32_t Channel::setPosition(uint64_t frame) {
     std::lock_guard control(controlMutex_);
     const PlayState previous = decoding() ? PlayState::Stopped : takeOver(true);
     std::lock_guard lock(sourceMutex_);
-    if (!source_->seek(frame)) {
+    if (!seekSource(frame)) {
         state_.store(previous);
         return VP_ERROR_POSITION;
     }
-    sourceMovedTo(frame);
     resetConsumer();
     seekLocal_ = frame;
     positionSeq_.fetch_add(1);
@@ -169,7 +167,7 @@ void Channel::dropUnheard() {
     std::lock_guard lock(sourceMutex_);
     const uint64_t frame = source_->positionOf(seekTarget_.load(), played_.load());
     const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
-    if (source_->rewind(frame)) {
+    if (rewindSource(frame)) {
         resetConsumer();
         fadeInLeft_ = fadeIn;
         seekLocal_ = frame;
@@ -244,6 +242,20 @@ uint64_t Channel::positionFrames() const {
 int64_t Channel::lengthFrames() const {
     const int64_t end = knownEnd_.load(std::memory_order_acquire);
     return end >= 0 ? end : source_->lengthFrames();
+}
+
+bool Channel::seekSource(uint64_t frame) {
+    if (!source_->seek(frame)) return false;
+    decodeFrom_ = frame;
+    decodedSinceMove_ = 0;
+    return true;
+}
+
+bool Channel::rewindSource(uint64_t frame) {
+    if (!source_->rewind(frame)) return false;
+    decodeFrom_ = frame;
+    decodedSinceMove_ = 0;
+    return true;
 }
 
 void Channel::sourceEndedHere() {

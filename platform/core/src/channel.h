@@ -128,9 +128,11 @@ private:
     void resetConsumer();
     void endAfterCurrentPass();
     void fillLocked();
-    // Producer-side bookkeeping (caller holds sourceMutex_): the source moved to `frame`; the
-    // source gave `frames` more; the source ended here.
-    void sourceMovedTo(uint64_t frame) { decodeFrom_ = frame, decodedSinceMove_ = 0; }
+    // Producer side (caller holds sourceMutex_). The source is moved only through these two, so
+    // the count of what it gave since restarts with every move and the end recorded by
+    // sourceEndedHere is where the decoder really ended.
+    bool seekSource(uint64_t frame);
+    bool rewindSource(uint64_t frame);
     void sourceGave(int64_t frames) { decodedSinceMove_ += static_cast<uint64_t>(frames); }
     void sourceEndedHere();
     uint64_t clock() const;

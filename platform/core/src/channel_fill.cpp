@@ -22,8 +22,7 @@ void Channel::fillLocked() {
     if (sourceEnded_.load()) {
         // The loop flag came after the source ended: go on from the start, unless the mixer
         // has already stopped at the seam.
-        if (!looping || ended_.load() || !source_->seek(0)) return;
-        sourceMovedTo(0);
+        if (!looping || ended_.load() || !seekSource(0)) return;
         sourceEnded_.store(false);
     }
     uint64_t sinceSeam = 1;  // a source that yields nothing right after a seam does not loop
@@ -49,8 +48,7 @@ void Channel::fillLocked() {
         if (got == 0 && source_->stalled()) return;  // waiting for data, not at the end
         if (!seams_.push(ring_->writeIndex())) return;  // too many seams ahead: later
         sourceEndedHere();
-        if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && source_->seek(0)) {
-            sourceMovedTo(0);
+        if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && seekSource(0)) {
             sinceSeam = 0;
             continue;
         }
@@ -96,8 +94,7 @@ int64_t Channel::readDecoded(float *out, int64_t frames) {
         if (got == 0 && source_->stalled()) break;  // a short read: the data has not come yet
         sourceEndedHere();
         runtime().post({handle_, VP_SYNC_END, 0});
-        if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && source_->seek(0)) {
-            sourceMovedTo(0);
+        if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && seekSource(0)) {
             restarted = true;
             positionSeq_.fetch_add(1);
             seekTarget_.store(0);
