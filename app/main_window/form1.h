@@ -123,6 +123,7 @@ private:
     void buildPracticeElements();
     void connectPracticeElements();
     void runCommand(KeyCommand command);
+    static bool typesText(const QObject *widget);
     void markPlayingRow(int row);
 
     // Transport.

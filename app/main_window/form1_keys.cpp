@@ -1,6 +1,7 @@
 // The window's keys: taken before the elements that would use them otherwise (the list's arrows,
 // a button's Space), except in the section's mark fields, which keep their typing keys.
 #include <QKeyEvent>
+#include <QAbstractSpinBox>
 #include <QLineEdit>
 
 #include "form1.h"
@@ -8,8 +9,13 @@
 
 namespace tarvio {
 
+// A mark field or a number box keeps its keys: '-', the arrows and digits are its typing.
+bool Form1::typesText(const QObject *widget) {
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+}
+
 bool Form1::eventFilter(QObject *watched, QEvent *event) {
-    if (event->type() == QEvent::KeyPress && !qobject_cast<QLineEdit *>(watched)) {
+    if (event->type() == QEvent::KeyPress && !typesText(watched)) {
         const auto *key = static_cast<QKeyEvent *>(event);
         if (runKey(key->key(), key->modifiers())) return true;
     }

@@ -1,12 +1,12 @@
 // The elements added beside the described ones: the Waveform toggle, the speed as a percentage,
 // the practice strip, and the mark of the playing row.
 #include <QLabel>
-#include <QLineEdit>
 #include <QListWidget>
 
 #include "button_looks.h"
 #include "form1.h"
 #include "knob_math.h"
+#include "overview_view.h"
 #include "own_settings.h"
 #include "practice_strip.h"
 #include "texts.h"
@@ -55,13 +55,19 @@ void Form1::connectPracticeElements() {
     connect(&player_, &PracticePlayer::timesChanged, strip, &PracticeStrip::showTimes);
     connect(&player_, &PracticePlayer::sectionChanged, strip, &PracticeStrip::showSection);
     connect(strip, &PracticeStrip::sectionEdited, &player_, &PracticePlayer::setSection);
+    connect(&player_, &PracticePlayer::aidsChanged, strip, &PracticeStrip::showAids);
+    connect(&player_, &PracticePlayer::passesChanged, strip, &PracticeStrip::showPasses);
+    connect(strip, &PracticeStrip::aidsEdited, &player_, &PracticePlayer::setAids);
+    connect(&player_, &PracticePlayer::overviewChanged, strip->overview, &OverviewView::setEnvelope);
+    connect(strip->overview, &OverviewView::seekRequested, &player_, &PracticePlayer::seekSong);
+    connect(strip->overview, &OverviewView::sectionDragged, &player_, &PracticePlayer::setSection);
     connect(&player_, &PracticePlayer::playingRowChanged, this, &Form1::markPlayingRow);
     connect(&player_, &PracticePlayer::rowsChanged, this, [this] { markPlayingRow(player_.playingRow()); });
     connect(PlayList1, &QListWidget::itemDoubleClicked, this,
             [this](QListWidgetItem *item) { player_.playRow(PlayList1->row(item)); });
     // The keys reach the window from every element that takes the focus but types no text.
     for (QWidget *w : canvas->findChildren<QWidget *>())
-        if (w->focusPolicy() != Qt::NoFocus && !qobject_cast<QLineEdit *>(w)) w->installEventFilter(this);
+        if (w->focusPolicy() != Qt::NoFocus && !typesText(w)) w->installEventFilter(this);
 }
 
 bool Form1::waveformShown() const { return !strip->isHidden(); }

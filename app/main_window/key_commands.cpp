@@ -1,7 +1,5 @@
 #include "key_commands.h"
 
-#include <QString>
-
 namespace tarvio {
 namespace {
 
@@ -50,24 +48,6 @@ std::optional<KeyCommand> keyCommand(int key, Qt::KeyboardModifiers modifiers) {
     for (const Binding &b : kBindings)
         if (b.key == key && b.shift == shift && b.ctrl == ctrl) return b.command;
     return std::nullopt;
-}
-
-QString keyHelpText() {
-    return QStringLiteral(
-        "Space\tPlay / Pause\n"
-        "Enter\tPlay the selected song from its start\n"
-        "Esc\tStop\n"
-        "[  ]\tMark the section's start / end where it plays\n"
-        "L\tLoop Play\n"
-        "C\tClear the section\n"
-        "Left / Right\t5 s back / forward (Shift: 1 s)\n"
-        "-  +\tSpeed 1 % down / up (Shift: 0.4 %; = is + without Shift)\n"
-        "Ctrl+Down / Ctrl+Up\tPitch a semitone down / up\n"
-        "D\tDelay on / off\n"
-        "Ctrl+O\tAdd files\n"
-        "Delete\tRemove the selected song from the list\n"
-        "F1\tHelp\n"
-        "Up / Down in a section mark\t10 ms earlier / later (Shift: 100 ms)");
 }
 
 }  // namespace tarvio

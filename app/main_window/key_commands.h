@@ -33,7 +33,4 @@ enum class KeyCommand {
 
 std::optional<KeyCommand> keyCommand(int key, Qt::KeyboardModifiers modifiers);
 
-// The keys as the help shows them, one "key<TAB>what" a line.
-QString keyHelpText();
-
 }  // namespace tarvio

@@ -5,7 +5,12 @@
 #include <QLineEdit>
 #include <QWidget>
 
+#include "../practice/app_state.h"
+
+class QCheckBox;
+class QDoubleSpinBox;
 class QLabel;
+class QSpinBox;
 
 namespace tarvio {
 
@@ -25,25 +30,42 @@ protected:
 class PracticeStrip : public QWidget {
     Q_OBJECT
 public:
-    static constexpr int kHeight = 30;  // pixels below the described window
+    static constexpr int kReadoutHeight = 30;
+    static constexpr int kAidsHeight = 26;
+    static constexpr int kOverviewHeight = 64;
+    // Pixels below the described window.
+    static constexpr int kHeight = kReadoutHeight + kAidsHeight + kOverviewHeight;
     static constexpr const char *kShownKey = "Window/Waveform";  // own setting: "1" shown
 
     explicit PracticeStrip(QWidget *parent);
 
     void showTimes(int32_t elapsedMs, int32_t totalMs);
+    void showAids(const PracticeAids &aids);
+    void showPasses(int passes);
     // The marks as times; a field being edited keeps what is typed.
     void showSection(int32_t start, int32_t end);
 
     QLabel *lblTime = nullptr;
     MarkEdit *txtStart = nullptr, *txtEnd = nullptr;
+    class OverviewView *overview = nullptr;
+    QSpinBox *spnRepeats = nullptr, *spnEvery = nullptr;
+    QCheckBox *chkTrainer = nullptr;
+    QDoubleSpinBox *spnFrom = nullptr, *spnStep = nullptr, *spnTo = nullptr;
+    QLabel *lblPasses = nullptr;
 
 signals:
     // A mark typed (the other one as it stands) or nudged.
     void sectionEdited(int32_t start, int32_t end);
+    void aidsEdited(const PracticeAids &aids);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     void takeTyped(MarkEdit *edit);
     void nudge(MarkEdit *edit, int deltaMs);
+    void buildAidsRow();
+    PracticeAids aidsShown() const;
 
     int32_t start_ = 0, end_ = 0;
 };

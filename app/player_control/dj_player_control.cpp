@@ -130,6 +130,7 @@ void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
     case DJ_EVENT_LOADED: events_->onLoaded(number); break;
     case DJ_EVENT_BPM: events_->onBpm(number, bpmFromEventData(data)); break;
     case DJ_EVENT_DEVICES_CHANGED: events_->onDevicesChanged(); break;
+    case DJ_EVENT_OVERVIEW_READY: events_->onOverviewReady(number); break;
     default: break;  // the window has no use for the others
     }
 }
@@ -207,6 +208,10 @@ SongTimes DjPlayerControl::songTimes(int16_t player) {
     if (djGetSoundTimes(player, &position, &duration) != DJ_OK) return {};
     constexpr uint32_t kMost = 0x7FFFFFFF;
     return {static_cast<int32_t>(std::min(position, kMost)), static_cast<int32_t>(std::min(duration, kMost))};
+}
+
+int32_t DjPlayerControl::overview(int16_t player, int32_t points, float *minMax) {
+    return djGetSoundOverview(player, points, minMax);
 }
 
 void DjPlayerControl::setVolume(int16_t player, int32_t volume) {

@@ -52,6 +52,7 @@ public:
     virtual void onBpm(int16_t player, float bpm) = 0; // tempo detected, 0 when none
     // The system's sound devices changed (one came or went; the output may have failed).
     virtual void onDevicesChanged() = 0;
+    virtual void onOverviewReady(int16_t player) = 0;  // the sound's overview can be read
 };
 
 // Answers a message of the engine on the window thread: true for OK or Yes, false for No.
@@ -90,6 +91,9 @@ public:
     virtual int32_t positionPercent(int16_t player) = 0;
     // Position and duration of the sound in its own time, whatever the position unit.
     virtual SongTimes songTimes(int16_t player) = 0;
+    // The loaded sound's envelope as `points` (min, max) pairs in -1..1 written to `minMax`: 0, or
+    // negative while it is being made (onOverviewReady follows) or when there is none.
+    virtual int32_t overview(int16_t player, int32_t points, float *minMax) = 0;
 
     virtual void setVolume(int16_t player, int32_t volume) = 0;  // 0..100
     // +50 is the left side, -50 the right side.

@@ -6,6 +6,17 @@
 
 namespace tarvio {
 
+// Aids of a loop practice: a limit on the passes and a speed trainer that steps the speed up every
+// few passes.
+struct PracticeAids {
+    int repeatLimit = 0;         // passes before loop play stops; 0 repeats without end
+    bool trainerOn = false;
+    float trainerStart = -20;    // tempo percent of the first pass (80 % speed)
+    float trainerStep = 2;       // tempo percent added each step
+    int trainerEvery = 2;        // passes per step
+    float trainerTarget = 0;     // tempo percent the trainer stops at
+};
+
 struct AppState {
     QString programDir;      // folder of Config.dat and the song sets: the working directory at start-up
     QString currentPath;     // path of the selected play-list entry
@@ -26,6 +37,8 @@ struct AppState {
     bool delayOn = false;
     float delayMs = 5000;
     bool waitHeld = false;     // Pause holds the wait before a repeat or the next song
+    PracticeAids aids;
+    int passes = 0;            // passes of the section played since Loop Play
 };
 
 }  // namespace tarvio

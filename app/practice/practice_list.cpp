@@ -4,6 +4,7 @@
 
 #include "../main_window/own_settings.h"
 #include "../play_list/audio_file_dialog.h"
+#include "../play_list/song_aids.h"
 #include "../play_list/song_settings.h"
 #include "practice_player.h"
 
@@ -32,6 +33,11 @@ void PracticePlayer::select(int row) {
         // A mark begun in one song is no mark in another.
         state_.markingEnd = false;
         emit markCaptionChanged(false);
+    }
+    if (path != state_.currentPath) {
+        // The aids follow the selection at once: they apply from the next Loop Play.
+        setAids(readSongAids(songAidsPath(path)));
+        emit aidsChanged(state_.aids);
     }
     state_.currentPath = path;
     emit recordAvailable(!isCdTrackPath(path));
@@ -122,6 +128,7 @@ void PracticePlayer::recordSettings() {
     if (state_.currentPath.isEmpty() || state_.selectedIndex < 0) return;
     // A song folder without write access keeps no settings; nothing is reported.
     writeSongSettings(songSettingsPath(state_.currentPath), state_.tempo, state_.semitones, state_.loopStart, state_.loopEnd);
+    writeSongAids(songAidsPath(state_.currentPath), state_.aids);
 }
 
 }  // namespace tarvio

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QStringList>
 #include <QTimer>
+#include <vector>
 
 #include "app_state.h"
 #include "../player_control/player_control.h"
@@ -54,6 +55,7 @@ public:
     bool canPause() const;     // Pause has something to pause or hold
     void pauseOrResume();      // Pause
     void seekPercent(int32_t percent);
+    void seekSong(int32_t ms);  // in ms of song time
     void followPosition(bool follow);  // the position readout follows the song (or is held)
     const QTimer &positionTimer() const { return tmrPos_; }
 
@@ -87,6 +89,9 @@ public:
     // engine's range follows at once.
     void setSection(int32_t start, int32_t end);
 
+    // Practice aids; they apply from the next Loop Play (the limit at once).
+    void setAids(const PracticeAids &aids);
+
     // Toggles and the delay.
     void toggleContinuousPlay();
     void toggleDelay();
@@ -107,6 +112,9 @@ public:
     void onLoaded(int16_t player) override;
     void onBpm(int16_t player, float bpm) override;
     void onDevicesChanged() override;
+    void onOverviewReady(int16_t player) override;
+
+    static constexpr int kOverviewPoints = 2048;
 
 signals:
     void playShown(bool playing);      // Play / Stop shows playing or idle
@@ -131,6 +139,9 @@ signals:
     void notice(const QString &title, const QString &text);
     void timesChanged(int32_t elapsedMs, int32_t totalMs);  // song time, -1 unknown
     void playingRowChanged(int row);        // -1 when nothing plays
+    void overviewChanged(const std::vector<float> &minMax);  // kOverviewPoints pairs, or empty
+    void passesChanged(int passes);         // passes of the section since Loop Play
+    void aidsChanged(const PracticeAids &aids);  // the selected song's aids were read
 
 private:
     void stopPlaying();
@@ -138,6 +149,9 @@ private:
     void seekAtNormalSpeed(int32_t unit, int32_t position);
     void followSectionInEngine();
     void stopHandling();
+    void fetchOverview();
+    void startPasses();
+    bool countPass();
     void afterSoundFinished();
     void playLoopSection();
     void endWait();

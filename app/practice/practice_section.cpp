@@ -70,6 +70,7 @@ void PracticePlayer::loopPlay() {
     control_.loadForMixing(0, state_.currentPath);
     control_.setVolume(0, static_cast<int32_t>(std::nearbyint(state_.volume)));
     emit loopPlayShown(true);
+    startPasses();
     control_.setPositionUnit(kUnitMilliseconds);
     control_.playRange(0, state_.loopStart, state_.loopEnd);
     state_.loopActive = true;
@@ -108,6 +109,10 @@ void PracticePlayer::afterSoundFinished() {
             // The section was cleared while it played: a range of 0 to 0 would end at once and
             // repeat without end, so loop play ends here.
             state_.loopActive = false;
+            return;
+        }
+        if (!countPass()) {
+            state_.loopActive = false;  // the passes asked for are played
             return;
         }
         if (state_.delayOn)

@@ -1,5 +1,6 @@
 // Play / Stop, Pause, seeking, the control's playback events and the tag line.
 #include <QFileInfo>
+#include <algorithm>
 #include <cmath>
 
 #include "../main_window/texts.h"
@@ -92,6 +93,11 @@ void PracticePlayer::seekAtNormalSpeed(int32_t unit, int32_t position) {
 
 void PracticePlayer::seekPercent(int32_t percent) { seekAtNormalSpeed(kUnitPercent, percent); }
 
+void PracticePlayer::seekSong(int32_t ms) {
+    seekAtNormalSpeed(kUnitMilliseconds, std::max(ms, 0));
+    emitTimes();
+}
+
 void PracticePlayer::emitTimes() {
     const SongTimes times = control_.songTimes(0);
     emit timesChanged(times.positionMs, times.durationMs);
@@ -133,7 +139,21 @@ void PracticePlayer::onSoundFinished(int16_t) {
     afterSoundFinished();
 }
 
-void PracticePlayer::onLoaded(int16_t) { emit soundLoaded(); }
+void PracticePlayer::onLoaded(int16_t) {
+    emit soundLoaded();
+    fetchOverview();
+}
+
+// The overview of the sound just loaded; until the engine has made it, none is shown.
+void PracticePlayer::fetchOverview() {
+    std::vector<float> minMax(2 * kOverviewPoints);
+    if (control_.overview(0, kOverviewPoints, minMax.data()) != 0) minMax.clear();
+    emit overviewChanged(minMax);
+}
+
+void PracticePlayer::onOverviewReady(int16_t player) {
+    if (player == 0) fetchOverview();
+}
 
 void PracticePlayer::onDevicesChanged() {
     // The output failed under the song (its sound server went away): the engine keeps the

@@ -3,16 +3,21 @@
 //     the devices, opening the outputs, and taking it all down again);
 //   - djLoadSoundForMixing of a 5-minute MP3 (target: under 50 ms, no analysis);
 //   - 1000 start-up and shutdown cycles: threads, open files, thread-local keys and resident
-//     memory must end where they began (the growth counters stay 0, or near it for memory).
+//     memory must end where they began (the growth counters stay 0, or near it for memory);
+//   - the overview of a 10-minute MP3, from the first djGetSoundOverview to the envelope read
+//     (target: under 1 s).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
 #include <pthread.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "dj_api.h"
 #include "fixtures.h"
@@ -110,6 +115,43 @@ void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
     djExit();
 }
 BENCHMARK(BM_LoadFiveMinuteMp3ForMixing)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+void BM_OverviewOfTenMinuteMp3(benchmark::State &state) {
+    static velmor::test::TempDir folder;
+    const std::filesystem::path mp3 = folder / "ten-minutes.mp3";
+    if (!std::filesystem::exists(mp3) &&
+        !velmor::test::writeAudio(mp3, velmor::test::sine(440.0, 600.0), FileFormat::Mp3)) {
+        state.SkipWithError("cannot write the MP3 fixture");
+        return;
+    }
+    setUpOutputs();
+    djInit(1);
+    djInitOutputs(0, 500);
+    const int16_t player = djAddPlayer(0);
+    std::vector<float> minMax(2 * 2048);
+    for (auto _ : state) {
+        state.PauseTiming();
+        djCloseSound(player);  // the overview goes with the sound: the next one is made anew
+        const int32_t loaded = djLoadSoundForMixing(player, mp3.c_str());
+        state.ResumeTiming();
+        if (loaded != 0) {
+            state.SkipWithError(("load failed: " + std::to_string(loaded)).c_str());
+            break;
+        }
+        int32_t result = djGetSoundOverview(player, 2048, minMax.data());
+        while (result == DJ_ERR_NOT_AVAILABLE) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            result = djGetSoundOverview(player, 2048, minMax.data());
+        }
+        if (result != 0) {
+            state.SkipWithError(("overview failed: " + std::to_string(result)).c_str());
+            break;
+        }
+    }
+    state.SetLabel("target: under 1 s");
+    djExit();
+}
+BENCHMARK(BM_OverviewOfTenMinuteMp3)->Unit(benchmark::kMillisecond)->Iterations(5)->UseRealTime();
 
 }  // namespace
 

@@ -118,7 +118,8 @@ enum DjEvent {
     DJ_EVENT_FADE_OUT_STARTED = 24,
     DJ_EVENT_FADE_OUT_FINISHED = 25,
     DJ_EVENT_TRIGGER = 26,            /* data: the trigger's number */
-    DJ_EVENT_CD_STATUS = 27           /* number: drive; data: 0 open, 1 no disc, 2 disc, 3 in use */
+    DJ_EVENT_CD_STATUS = 27,          /* number: drive; data: 0 open, 1 no disc, 2 disc, 3 in use */
+    DJ_EVENT_OVERVIEW_READY = 28      /* extension, djGetSoundOverview: data 0 ready, or DJ_ERR_FILE */
 };
 
 /* number: player, recorder or CD drive number (0 for the device-change event). */
@@ -376,6 +377,18 @@ DJ_API int32_t djGetFormattedTime(int16_t player, int32_t milliseconds, char *bu
  * scaling, as play ranges are given), in one call so that the two belong together. Either pointer
  * may be null. 0, -1 unknown player, -20 no sound. */
 DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *durationMs);
+
+/* Extension: the overview of the loaded sound, for a picture of the whole song. The first call
+ * for a sound starts its computation and answers -40: a worker thread opens the file once more
+ * as a decoding stream of its own (never the playing channel), gathers the minimum and maximum
+ * sample of every 10 ms and then raises DJ_EVENT_OVERVIEW_READY (data 0, or -6 when the file
+ * cannot be decoded). From then on the call writes `points` pairs (minimum, maximum), -1..1 over
+ * all channels, left to right over the whole sound, to minMax (2 * points floats); it does not
+ * block on the worker. Loading the same file again keeps the overview.
+ * 0 written; -3 points outside 1..1048576 or minMax null; -1, -20; -40 not ready yet, or no
+ * overview for this sound (internet streams, modules, CD tracks, sounds from memory); -6 the
+ * file could not be decoded. */
+DJ_API int32_t djGetSoundOverview(int16_t player, int32_t points, float *minMax);
 
 /* ---- Playback control ---- */
 

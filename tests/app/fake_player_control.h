@@ -28,6 +28,8 @@ public:
     int32_t currentPosition = 0;
     int32_t currentPercent = 0;
     SongTimes times{0, 0};
+    std::vector<float> envelope;  // (min, max) pairs; empty: no overview yet
+    int overviewRequests = 0;
     std::vector<FakeEntry> entries;
     QColor spectrumColour = Qt::green;
     QSize spectrumSize;
@@ -78,6 +80,13 @@ public:
     int32_t position(int16_t) override { return record("position"), currentPosition; }
     int32_t positionPercent(int16_t) override { return currentPercent; }
     SongTimes songTimes(int16_t) override { return times; }
+    // The envelope as it is, point for point (the points asked for must match its length).
+    int32_t overview(int16_t, int32_t points, float *minMax) override {
+        ++overviewRequests;  // not among the calls: it follows the loaded event, whenever that comes
+        if (envelope.size() != static_cast<size_t>(2 * points)) return -40;
+        std::copy(envelope.begin(), envelope.end(), minMax);
+        return 0;
+    }
     void setVolume(int16_t, int32_t volume) override { record(QStringLiteral("volume %1").arg(volume)); }
     void setBalance(int16_t, int16_t balance) override { record(QStringLiteral("balance %1").arg(balance)); }
     void setTempo(int16_t, float percent) override { record(QStringLiteral("tempo %1").arg(static_cast<double>(percent))); }
@@ -145,6 +154,11 @@ public:
     void finish() {
         isPlaying = false;
         post([](PlayerControlEvents *e) { e->onSoundFinished(0); });
+    }
+    // The overview is made: it can be read, and the event says so.
+    void overviewMade(std::vector<float> pairs) {
+        envelope = std::move(pairs);
+        post([](PlayerControlEvents *e) { e->onOverviewReady(0); });
     }
     QString lastCall(const QString &prefix) const {
         for (auto it = calls.crbegin(); it != calls.crend(); ++it)

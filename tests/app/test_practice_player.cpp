@@ -504,6 +504,67 @@ private slots:
         QTRY_VERIFY(!player->readoutTimer().isActive());
     }
 
+    void theOverviewIsShownOnceTheEngineHasMadeIt() {
+        start();
+        addSongs(1);
+        QSignalSpy overview(player.get(), &PracticePlayer::overviewChanged);
+        playFirst();
+        QCOMPARE(control->overviewRequests, 1);
+        QCOMPARE(overview.size(), 1);
+        QVERIFY(overview[0].at(0).value<std::vector<float>>().empty());  // not made yet
+        std::vector<float> pairs(2 * PracticePlayer::kOverviewPoints, 0.25f);
+        control->overviewMade(pairs);
+        QTRY_COMPARE(overview.size(), 2);
+        QCOMPARE(overview[1].at(0).value<std::vector<float>>(), pairs);
+    }
+
+    void loopPlayStopsAfterTheLimitOfPasses() {
+        start();
+        addSongs(1);
+        PracticeAids aids;
+        aids.repeatLimit = 2;
+        player->select(0);  // the song's own aids are read when it is selected
+        player->setAids(aids);
+        QSignalSpy passes(player.get(), &PracticePlayer::passesChanged);
+        loopPlaying(1000, 3000);
+        control->finish();
+        QTRY_COMPARE(control->calls.filter("playRange").size(), 2);  // the first pass, and a repeat
+        QTRY_VERIFY(player->state().playing);
+        control->finish();
+        QTRY_VERIFY(!player->state().playing);
+        QTest::qWait(20);
+        QCOMPARE(control->calls.filter("playRange").size(), 2);
+        QVERIFY(!player->state().loopActive);
+        QCOMPARE(passes.size(), 3);
+        QCOMPARE(passes.last().at(0).toInt(), 2);
+    }
+
+    void theTrainerStepsTheSpeedUpToItsTarget() {
+        start();
+        addSongs(1);
+        PracticeAids aids;
+        aids.trainerOn = true;
+        aids.trainerStart = -20;
+        aids.trainerStep = 5;
+        aids.trainerEvery = 2;
+        aids.trainerTarget = -8;
+        player->select(0);
+        player->setAids(aids);
+        loopPlaying(1000, 3000);
+        QCOMPARE(player->state().tempo, -20.0f);
+        QCOMPARE(control->lastCall("tempo"), QStringLiteral("tempo -20"));
+        QList<float> tempos;
+        for (int pass = 1; pass <= 8; ++pass) {
+            const int ranges = control->calls.filter("playRange").size();
+            control->finish();
+            QTRY_COMPARE(control->calls.filter("playRange").size(), ranges + 1);
+            QTRY_VERIFY(player->state().playing);
+            tempos << player->state().tempo;
+        }
+        QCOMPARE(tempos, QList<float>({-20, -15, -15, -10, -10, -8, -8, -8}));
+        QCOMPARE(control->lastCall("tempo"), QStringLiteral("tempo -8"));
+    }
+
     void seekingIsMadeAtNormalSpeed() {
         start();
         player->setTempo(-20);

@@ -1,6 +1,9 @@
 // What the window adds for practice, over a fake control: the keys, the readouts, the typed and
 // nudged section marks, the Waveform toggle and its strip, the playing row and double-clicks.
 #include <QtTest>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
+#include <QSpinBox>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -9,6 +12,7 @@
 #include "fake_window.h"
 #include "main_window/button_looks.h"
 #include "main_window/key_commands.h"
+#include "main_window/overview_view.h"
 #include "main_window/practice_strip.h"
 
 using namespace tarvio;
@@ -201,6 +205,77 @@ private slots:
         QTRY_VERIFY(!bold(2));
     }
 
+    void aClickOnTheOverviewSeeksAndItsHandlesMoveTheSection() {
+        open(1);
+        w->form->SetWaveform(true);
+        OverviewView *view = w->form->strip->overview;
+        QCOMPARE(view->geometry(), QRect(0, PracticeStrip::kReadoutHeight + PracticeStrip::kAidsHeight, 661, PracticeStrip::kOverviewHeight));
+        w->control->times = {0, 132000};  // 200 ms a pixel
+        playFirst();
+        w->form->player().setTempo(-20);
+        QTest::mouseClick(view, Qt::LeftButton, {}, QPoint(330, 30));
+        QCOMPARE(w->control->callsSince(w->control->calls.size() - 5),
+                 QStringList({"unit 0", "tempo 0", "seek 66000", "tempo -20", "unit 1"}));
+        // Loop play of 20..40 s; the end's handle dragged to 50 s moves the engine's range at once.
+        w->form->player().setTempo(0);
+        w->form->player().setSection(20000, 40000);
+        w->form->player().loopPlayNow();
+        QTRY_VERIFY(w->form->state.playing);
+        w->control->times = {25000, 132000};
+        const qsizetype mark = w->control->calls.size();
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(view->xOf(40000) + 2, 30));
+        QTest::mouseMove(view, QPoint(view->xOf(50000), 30));
+        QCOMPARE(w->form->state.loopEnd, 40000);  // not before the handle is let go
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->xOf(50000), 30));
+        QCOMPARE(w->form->state.loopEnd, 50000);
+        QCOMPARE(w->form->strip->txtEnd->text(), QStringLiteral("0:50.000"));
+        QCOMPARE(w->control->callsSince(mark), QStringList({"unit 0", "playRange 25000 50000", "unit 4"}));
+        // The start's handle, past the playing place: the range starts again from it.
+        QTest::mousePress(view, Qt::LeftButton, {}, QPoint(view->xOf(20000) - 3, 30));
+        QTest::mouseRelease(view, Qt::LeftButton, {}, QPoint(view->xOf(30000), 30));
+        QCOMPARE(w->form->state.loopStart, 30000);
+        QCOMPARE(w->control->lastCall("playRange"), QStringLiteral("playRange 30000 50000"));
+        QCOMPARE(w->control->lastCall("seek"), QStringLiteral("seek 66000"));  // a drag seeks nowhere
+    }
+
+    void practiceAidsAreEditedRecordedAndReadBackWithTheSong() {
+        open(2);
+        w->form->SetWaveform(true);
+        PracticeStrip *strip = w->form->strip;
+        w->form->PlayList1->setCurrentRow(0);
+        strip->spnRepeats->setValue(4);
+        strip->chkTrainer->setChecked(true);
+        strip->spnFrom->setValue(75);
+        strip->spnStep->setValue(2.5);
+        strip->spnEvery->setValue(3);
+        strip->spnTo->setValue(95);
+        const PracticeAids &aids = w->form->state.aids;
+        QCOMPARE(aids.repeatLimit, 4);
+        QVERIFY(aids.trainerOn);
+        QCOMPARE(aids.trainerStart, -25.0f);
+        QCOMPARE(aids.trainerStep, 2.5f);
+        QCOMPARE(aids.trainerEvery, 3);
+        QCOMPARE(aids.trainerTarget, -5.0f);
+        click(w->form->btnRecord);
+        const QString file = w->home->filePath("song0.mp3.tarvio");
+        QCOMPARE(readText(file), QByteArray("RepeatLimit=4\r\nTrainer=1\r\nTrainerStart=-25\r\nTrainerStep=2.5\r\n"
+                                            "TrainerEvery=3\r\nTrainerTarget=-5\r\n"));
+        QVERIFY(readText(w->home->filePath("song0.ACD")).startsWith("0\r\n"));  // the described file keeps its lines
+        w->form->PlayList1->setCurrentRow(1);  // no aids file: the defaults
+        QCOMPARE(strip->spnRepeats->value(), 0);
+        QVERIFY(!strip->chkTrainer->isChecked());
+        w->form->PlayList1->setCurrentRow(0);
+        QCOMPARE(strip->spnRepeats->value(), 4);
+        QCOMPARE(strip->spnFrom->value(), 75.0);
+        // Values out of range in the file count as missing.
+        writeText(file, "RepeatLimit=-3\r\nTrainerStep=400\r\nTrainerEvery=2\r\nwhatever\r\n");
+        w->form->PlayList1->setCurrentRow(1);
+        w->form->PlayList1->setCurrentRow(0);
+        QCOMPARE(aids.repeatLimit, 0);
+        QCOMPARE(aids.trainerStep, PracticeAids{}.trainerStep);
+        QCOMPARE(aids.trainerEvery, 2);
+    }
+
     // Looking at it: TARVIO_SCREENSHOT=path.png saves a picture with the strip shown.
     void screenshot() {
         const QString path = qEnvironmentVariable("TARVIO_SCREENSHOT");
@@ -210,7 +285,14 @@ private slots:
         playFirst();
         w->form->player().setSection(61250, 75500);
         w->form->player().stepTempo(-12.4f);
+        std::vector<float> envelope;
+        for (int i = 0; i < PracticePlayer::kOverviewPoints; ++i) {
+            const float level = 0.2f + 0.6f * static_cast<float>((i * 7919) % 100) / 100.0f * (i % 512 < 400 ? 1.0f : 0.3f);
+            envelope.insert(envelope.end(), {-level, level});
+        }
+        w->control->overviewMade(envelope);
         w->form->SetWaveform(true);
+        QTest::qWait(50);
         QVERIFY(w->form->grab().save(path));
     }
 

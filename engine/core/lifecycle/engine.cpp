@@ -10,6 +10,7 @@
 #include "platform_api.h"
 #include "platform_loader.h"
 #include "poll_thread.h"
+#include "sound_overview.h"
 #include "startup_lock.h"
 #include "trace.h"
 
@@ -108,6 +109,7 @@ void scanCdDrives() {
 }
 
 void shutDownPlayers() {
+    stopAllSoundOverviews();  // their workers decode with the platform, which goes next
     for (CPlayer *player : engine().players.snapshot()) {
         playerSteps().stopCdTrackReader(*player);
         playerSteps().stopPlayerWorkers(*player);

@@ -8,12 +8,14 @@
 #include "platform_api.h"
 #include "player.h"
 #include "player_steps.h"
+#include "sound_overview.h"
 
 namespace velmor::engine {
 
 int32_t closeSound(int16_t number) {
     CPlayer *player = lookupPlayer(number);
     if (!player) return DJ_ERR_NO_PLAYER;
+    stopSoundOverview(number);  // before any lock: its worker is joined
 
     DeferredEvents events;  // raised after every lock below is released
     {

@@ -1,0 +1,52 @@
+#include "song_aids.h"
+
+#include <QList>
+
+#include "../main_window/config_file.h"
+#include "../main_window/safe_file.h"
+
+namespace tarvio {
+namespace {
+
+constexpr double kMaxTempo = 40, kMostPasses = 9999;
+
+}  // namespace
+
+QString songAidsPath(const QString &songPath) { return songPath + QStringLiteral(".tarvio"); }
+
+PracticeAids readSongAids(const QString &path) {
+    const std::optional<QByteArray> content = readSmallFile(path, kMaxSettingsFileBytes);
+    return content ? songAidsFrom(*content) : PracticeAids{};
+}
+
+PracticeAids songAidsFrom(const QByteArray &content) {
+    PracticeAids aids;
+    for (const QByteArray &line : content.split('\n')) {
+        const qsizetype equals = line.indexOf('=');
+        if (equals <= 0) continue;
+        const QByteArray key = line.left(equals).trimmed();
+        const std::optional<double> value = parseNumberLine(QString::fromLatin1(line.mid(equals + 1)));
+        const auto in = [&value](double low, double high) { return withinRange(value, low, high); };
+        if (key == "RepeatLimit" && in(0, kMostPasses)) aids.repeatLimit = static_cast<int>(*value);
+        else if (key == "Trainer" && in(0, 1)) aids.trainerOn = *value != 0;
+        else if (key == "TrainerStart" && in(-kMaxTempo, kMaxTempo)) aids.trainerStart = static_cast<float>(*value);
+        else if (key == "TrainerStep" && in(0, 2 * kMaxTempo)) aids.trainerStep = static_cast<float>(*value);
+        else if (key == "TrainerEvery" && in(1, kMostPasses)) aids.trainerEvery = static_cast<int>(*value);
+        else if (key == "TrainerTarget" && in(-kMaxTempo, kMaxTempo)) aids.trainerTarget = static_cast<float>(*value);
+    }
+    return aids;
+}
+
+bool writeSongAids(const QString &path, const PracticeAids &aids) {
+    const QString text = QStringLiteral("RepeatLimit=%1\r\nTrainer=%2\r\nTrainerStart=%3\r\nTrainerStep=%4\r\n"
+                                        "TrainerEvery=%5\r\nTrainerTarget=%6\r\n")
+                             .arg(aids.repeatLimit)
+                             .arg(aids.trainerOn ? 1 : 0)
+                             .arg(formatNumber(aids.trainerStart))
+                             .arg(formatNumber(aids.trainerStep))
+                             .arg(aids.trainerEvery)
+                             .arg(formatNumber(aids.trainerTarget));
+    return replaceFile(path, text.toLatin1());
+}
+
+}  // namespace tarvio

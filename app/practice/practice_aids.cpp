@@ -1,0 +1,38 @@
+// The aids of a loop practice: counting the passes, stopping after a number of them, and the
+// speed trainer that starts slow and steps the speed up every few passes up to a target.
+#include <algorithm>
+
+#include "practice_player.h"
+
+namespace tarvio {
+
+void PracticePlayer::setAids(const PracticeAids &aids) {
+    state_.aids = aids;
+    state_.aids.repeatLimit = std::max(aids.repeatLimit, 0);
+    state_.aids.trainerEvery = std::max(aids.trainerEvery, 1);
+}
+
+// Loop Play: the count starts again, and the trainer at its first speed.
+void PracticePlayer::startPasses() {
+    state_.passes = 0;
+    emit passesChanged(0);
+    if (state_.aids.trainerOn) setTempo(state_.aids.trainerStart);
+}
+
+// The end of a pass: counted; the trainer steps when its passes are played. False when no
+// further pass is to follow.
+bool PracticePlayer::countPass() {
+    ++state_.passes;
+    emit passesChanged(state_.passes);
+    const PracticeAids &aids = state_.aids;
+    if (aids.repeatLimit > 0 && state_.passes >= aids.repeatLimit) return false;
+    if (aids.trainerOn && state_.passes % aids.trainerEvery == 0) {
+        // Towards the target from either side, never past it.
+        const float next = state_.tempo + (aids.trainerTarget >= state_.tempo ? aids.trainerStep : -aids.trainerStep);
+        const float low = std::min(state_.tempo, aids.trainerTarget), high = std::max(state_.tempo, aids.trainerTarget);
+        if (next != state_.tempo) setTempo(std::clamp(next, low, high));
+    }
+    return true;
+}
+
+}  // namespace tarvio
