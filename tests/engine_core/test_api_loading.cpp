@@ -14,9 +14,7 @@ namespace {
 class LoadingTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 500);
-        player = djAddPlayer(0);
+        player = startEngineWithPlayer();
         ASSERT_EQ(player, 0);
         ASSERT_TRUE(writeAudio(tone, sine(440.0, 1.0), FileFormat::Wav16));
         baseChannels = platformChannelCount();

@@ -16,9 +16,7 @@ using namespace std::chrono_literals;
 class OverviewTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(djInit(1), 1);
-        djInitOutputs(0, 500);
-        player = djAddPlayer(0);
+        player = startEngineWithPlayer();
         ASSERT_EQ(player, 0);
         // Two seconds of silence, then two of a sine at half scale.
         Audio audio = silence(2.0);

@@ -73,6 +73,14 @@ private:
     std::vector<RecordedEvent> events_;
 };
 
+// Starts the engine with its outputs and adds player 0 on the first one: the player's number, or
+// -1 when the engine did not start.
+inline int16_t startEngineWithPlayer() {
+    if (djInit(1) != 1) return -1;
+    djInitOutputs(0, 500);
+    return djAddPlayer(0);
+}
+
 // A private temporary folder (as TMPDIR, for anything the engine would keep there), a private
 // runtime folder (for the start-up lock) and two virtual outputs: a WAV writer and a null device.
 // The environment is restored when the host goes. Automatic BPM detection is off meanwhile, so
