@@ -314,7 +314,7 @@ DJ_API int16_t djAddPlayer(int16_t output);
 /* Loaders: 0 or a result code. Any sound loaded before is released first. A failed load leaves
  * the player empty. Settings made before (volume, balance, tempo, rate, pitch, effects,
  * triggers) apply to the new sound.
- *   djLoadSound           plain sound; refuses "http://" and "ftp://" addresses (-6); event 4
+ *   djLoadSound           plain sound; refuses "http://", "https://" and "ftp://" addresses (-6); event 4
  *   djLoadSoundForMixing  decoded through a tempo stream: tempo, rate, pitch, BPM work; event 4
  *   djLoadSoundInMono     plain sound mixed down to mono; event 4
  * Relative paths get the player's sounds folder in front (djSetSoundsDir). A CD track path
@@ -330,6 +330,19 @@ DJ_API int32_t djLoadSoundFromMemory(int16_t player, const void *buffer, int32_t
 DJ_API int32_t djLoadSoundFromMemoryForMixing(int16_t player, const void *buffer, int32_t length);
 /* Stops and unloads the sound, switches its effects off; event 14. -20 when none is loaded. */
 DJ_API int32_t djCloseSound(int16_t player);
+
+/* ---- Internet streams ---- */
+
+/* Releases the player's sound and starts loading an "http://", "https://" or "ftp://" address
+ * (any other scheme, or the letters in another case: -6, the old sound is gone all the same).
+ * 0 when the loader started; the outcome arrives as events: 8 (data 0) when connecting begins,
+ * 9 (1 connected, 0 failed), 13 (0, or the result code of the failure, e.g. -15, -16). A load
+ * still connecting into the same player is cancelled by a newer load. */
+DJ_API int32_t djLoadInternetStream(int16_t player, const char *address);
+/* 1 when the sound came from the internet loader, else 0; -20 without a sound; -1. */
+DJ_API int32_t djIsFromInternet(int16_t player);
+/* 1 once djAnalyzeFile has found the radio headers of a connected stream, else 0; -20; -1. */
+DJ_API int32_t djIsShoutcast(int16_t player);
 
 /* ---- Position, duration, status and formatted time ---- */
 

@@ -27,7 +27,7 @@ std::optional<std::string> readListFile(const std::string &path) {
 std::optional<std::string> m3uItem(std::string line, const std::string &folder) {
     if (line.empty() || line[0] == '#') return std::nullopt;
     const bool keptAddress =
-        line.rfind("http://", 0) == 0 || line.rfind("rtp://", 0) == 0 || line.rfind("file://", 0) == 0;
+        isUrlItem(line) || line.rfind("rtp://", 0) == 0 || line.rfind("file://", 0) == 0;
     if (!keptAddress && !isCdTrackPath(line))
         for (char &c : line)
             if (c == '\\') c = '/';

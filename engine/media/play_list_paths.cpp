@@ -20,7 +20,9 @@ bool isCdTrackPath(const std::string &path) {
            (path[2] == '\\' || path[2] == '/');
 }
 
-bool isUrlItem(const std::string &path) { return path.rfind("http://", 0) == 0 || path.rfind("ftp://", 0) == 0; }
+bool isUrlItem(const std::string &path) {
+    return path.rfind("http://", 0) == 0 || path.rfind("https://", 0) == 0 || path.rfind("ftp://", 0) == 0;
+}
 
 std::string fileTitleOf(const std::string &path) {
     const size_t slash = path.find_last_of("/\\");

@@ -14,7 +14,8 @@ inline constexpr size_t kMaxListPathLength = 259;
 bool isAddress(const std::string &path);
 // A drive letter, a colon and a separator: "d:\Track05.cda".
 bool isCdTrackPath(const std::string &path);
-// "http://" or "ftp://" at the start: the items the item probe leaves alone.
+// "http://", "https://" or "ftp://" at the start (in these letters): an internet address, which
+// the internet loader opens, plain loads refuse and the item probe leaves alone.
 bool isUrlItem(const std::string &path);
 // The text after the last '/' or '\' (all of it when there is none).
 std::string fileTitleOf(const std::string &path);

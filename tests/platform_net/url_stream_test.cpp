@@ -8,7 +8,7 @@
 #include <thread>
 
 #include "../platform_core/harness.h"
-#include "loopback_server.h"
+#include "loopback_radio.h"
 
 namespace velmor::test {
 namespace {
@@ -22,15 +22,6 @@ std::vector<uint8_t> encoded(FileFormat format, double seconds, double hz = 440)
     const auto path = dir / "tone";
     if (!writeAudio(path, sine(hz, seconds, kRate, 2, 0.5), format)) return {};
     return readBytes(path);
-}
-
-// Answers every request with `body` as a file of known length.
-LoopbackServer::Handler fileServer(std::vector<uint8_t> body, std::string type = "audio/mpeg") {
-    return [body = std::move(body), type](Connection &connection) {
-        if (connection.request().empty()) return;
-        connection.send(httpHead("HTTP/1.1 200 OK", type, static_cast<int64_t>(body.size())));
-        connection.send(body.data(), body.size());
-    };
 }
 
 std::vector<std::string> textList(const char *list) {
@@ -127,57 +118,6 @@ TEST_F(UrlStreams, OggVorbisFilePlays) {
     ASSERT_GE(start, 0);
     EXPECT_NEAR(frequency(channel(out, 0, start + kRate / 20, start + kRate * 4 / 10), kRate), 1000.0, 5.0);
 }
-
-// A radio: "ICY 200 OK", metadata every kMetaint bytes, titles that change when the test says.
-class Radio {
-public:
-    static constexpr uint32_t kMetaint = 4096;
-
-    explicit Radio(std::vector<uint8_t> audio, std::vector<std::string> titles)
-        : audio_(std::move(audio)), titles_(std::move(titles)),
-          server_([this](Connection &connection) { serve(connection); }) {}
-
-    std::string url() const { return server_.url("/radio"); }
-    std::string request() {
-        std::lock_guard lock(mutex_);
-        return request_;
-    }
-    // Lets the server go on to the next title.
-    void nextTitle() { ++allowed_; }
-
-private:
-    void serve(Connection &connection) {
-        const std::string request = connection.request();
-        {
-            std::lock_guard lock(mutex_);
-            request_ = request;
-        }
-        connection.send("ICY 200 OK\r\nicy-name: Loopback Radio\r\nicy-genre: Test\r\ncontent-type: audio/mpeg\r\n"
-                        "icy-metaint: " + std::to_string(kMetaint) + "\r\n\r\n");
-        size_t at = 0;
-        size_t title = 0;
-        while (!connection.stopping()) {
-            std::string chunk;
-            for (uint32_t i = 0; i < kMetaint; ++i, at = (at + 1) % audio_.size()) chunk.push_back(static_cast<char>(audio_[at]));
-            if (title < titles_.size() && title <= static_cast<size_t>(allowed_.load())) {
-                std::string text = "StreamTitle='" + titles_[title++] + "';";
-                text.resize((text.size() + 15) / 16 * 16, '\0');
-                chunk += static_cast<char>(text.size() / 16) + text;
-            } else {
-                chunk.push_back('\0');
-            }
-            if (!connection.send(chunk)) return;
-            connection.holdFor(5ms);
-        }
-    }
-
-    std::vector<uint8_t> audio_;
-    std::vector<std::string> titles_;
-    std::atomic<int> allowed_{0};
-    std::mutex mutex_;
-    std::string request_;
-    LoopbackServer server_;  // last: its threads use the members above
-};
 
 TEST_F(UrlStreams, RadioTitlesBecomeMetadataWithASyncOnEachChange) {
     Radio radio(encoded(FileFormat::Mp3, 2.0), {"First Song", "It's Second", "Third"});

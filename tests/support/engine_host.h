@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 #include <gtest/gtest.h>
+#include <link.h>
 #include <stdlib.h>
 
 #include <atomic>
@@ -137,10 +138,28 @@ private:
     std::filesystem::path runtime_;
 };
 
-// A platform function, looked up in the platform the engine loaded (its core is loaded globally).
+// A platform function, looked up in the platform the engine loaded; null while none is loaded.
+// The lookup goes through a handle of each loaded library, never the global scope: a global
+// lookup ties the library it finds to the test program, which then keeps it loaded after
+// djExit, and the next djInit's fresh platform would run beside the old one.
 template <typename Function>
 Function platformFunction(const char *name) {
-    return reinterpret_cast<Function>(dlsym(RTLD_DEFAULT, name));
+    std::vector<std::string> libraries;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *names) {
+            if (info->dlpi_name && *info->dlpi_name)
+                static_cast<std::vector<std::string> *>(names)->emplace_back(info->dlpi_name);
+            return 0;
+        },
+        &libraries);
+    for (const std::string &library : libraries) {
+        void *handle = dlopen(library.c_str(), RTLD_LAZY | RTLD_NOLOAD);
+        if (!handle) continue;
+        void *found = dlsym(handle, name);
+        dlclose(handle);
+        if (found) return reinterpret_cast<Function>(found);
+    }
+    return nullptr;
 }
 
 // Live platform channels (the platform's own count), or -1 when the engine is not running.

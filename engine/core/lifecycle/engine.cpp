@@ -115,6 +115,7 @@ void shutDownPlayers() {
         playerSteps().stopPlayerWorkers(*player);
         playerSteps().stopPlayerFades(*player);
         playerSteps().stopBpmDetection(*player);
+        playerSteps().stopNetWorkers(*player);
         std::lock_guard lock(player->mutex);
         releaseSound(*player);
     }

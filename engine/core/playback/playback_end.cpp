@@ -24,6 +24,7 @@ EndOutcome handleEndOfSound(CPlayer &player, DeferredEvents &events) {
         StopOptions options;
         options.forceRewind = true;
         stopSound(player, options, events);
+        player.stopRequested = false;  // ended by itself: an internet stream's watcher says so
         events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
         return afterFinished(player);
     }

@@ -27,6 +27,7 @@ int32_t closeSound(int16_t number) {
     playerSteps().stopCdTrackReader(*player);  // workers may need the player's lock to end
     playerSteps().stopPlayerWorkers(*player);
     playerSteps().stopPlayerFades(*player);
+    playerSteps().stopNetWorkers(*player);
 
     std::lock_guard lock(player->mutex);
     playerSteps().removeEffects(*player);

@@ -154,7 +154,7 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
 
     if (request.variant == LoadVariant::Plain) {
         player.fileName = path;
-        if (startsWith(path, "http://") || startsWith(path, "ftp://")) return {DJ_ERR_FILE};
+        if (media::isUrlItem(path)) return {DJ_ERR_FILE};  // the internet loader's to open
     }
 
     const int32_t created = createChannel(player, request, path);

@@ -16,6 +16,7 @@ PlayerSteps buildPlayerSteps() {
     registerCdSteps(steps);
     registerBpmSteps(steps);
     registerFaderSteps(steps);
+    registerInternetSteps(steps);
     return steps;
 }
 

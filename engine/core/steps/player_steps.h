@@ -125,6 +125,9 @@ struct PlayerSteps {
     // djExit: waits for the player's BPM detection if one runs (it works on a stream of its own,
     // so a close need not wait). WITHOUT the player's lock: the worker takes it. (BPM)
     Step<void, CPlayer &> stopBpmDetection;
+    // djCloseSound and djExit: cancels the player's connecting internet load, ends its stream
+    // watcher and waits for their threads. WITHOUT the player's lock. (internet streams)
+    Step<void, CPlayer &> stopNetWorkers;
 
     // ---- playback (playback_control.cpp, playback_moves.cpp) ----
     // djPlaySound of an internet stream: starts the player's stream status watcher. (internet)
@@ -173,5 +176,6 @@ void registerMixerSteps(PlayerSteps &steps);  // engine/core/output_mixers/mixer
 void registerCdSteps(PlayerSteps &steps);  // engine/core/cd/cd_track_reader.cpp
 void registerBpmSteps(PlayerSteps &steps);    // engine/core/bpm/bpm_worker.cpp
 void registerFaderSteps(PlayerSteps &steps);  // engine/core/faders/fader_steps.cpp
+void registerInternetSteps(PlayerSteps &steps);  // engine/core/internet/net_workers.cpp
 
 }  // namespace velmor::engine

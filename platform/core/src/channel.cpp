@@ -117,10 +117,16 @@ int32_t Channel::pause() {
     return VP_OK;
 }
 
+// A source waiting for data has stalled the listener only once what was decoded before has been
+// played; until then the stream is still heard.
+bool Channel::runDry() const {
+    return source_->stalled() && (!ring_ || ring_->published() == ring_->readIndex());
+}
+
 uint32_t Channel::activity() const {
     if (decoding()) return ended_.load() ? VP_ACTIVE_STOPPED : VP_ACTIVE_PLAYING;
     switch (state_.load()) {
-    case PlayState::Playing: return source_->stalled() ? VP_ACTIVE_STALLED : VP_ACTIVE_PLAYING;
+    case PlayState::Playing: return runDry() ? VP_ACTIVE_STALLED : VP_ACTIVE_PLAYING;
     case PlayState::Paused: return VP_ACTIVE_PAUSED;
     case PlayState::Stopped: break;
     }

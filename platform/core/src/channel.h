@@ -79,6 +79,7 @@ public:
     // See dropUnheard in velmor/source.h.
     void dropUnheard();
     uint32_t activity() const;  // VP_ACTIVE_*
+    bool runDry() const;        // stalled: the source waits for data and nothing decoded is left
     bool playing() const { return state_.load() == PlayState::Playing; }
 
     uint64_t positionFrames() const;

@@ -1,0 +1,54 @@
+#include "net_syncs.h"
+
+#include <cstdint>
+#include <mutex>
+
+#include "dj_api.h"
+#include "events.h"
+#include "platform_api.h"
+#include "playback_end.h"
+#include "player.h"
+#include "player_steps.h"
+#include "position_query.h"
+
+namespace velmor::engine {
+
+namespace {
+
+int16_t playerOfUser(void *user) { return static_cast<int16_t>(reinterpret_cast<intptr_t>(user)); }
+void *userOfPlayer(int16_t number) { return reinterpret_cast<void *>(static_cast<intptr_t>(number)); }
+
+void onMetadata(VpHandle, VpHandle, uint32_t, void *user) { raiseEvent(playerOfUser(user), DJ_EVENT_NET_METADATA, 0); }
+
+void onDownloaded(VpHandle, VpHandle, uint32_t, void *user) {
+    raiseEvent(playerOfUser(user), DJ_EVENT_NET_DOWNLOADED, 0);
+}
+
+// The end of the stream. Once a stream has ended its whole length is known and the poll round
+// sees the end too; it runs the end handling then, so this handler only covers a stream whose
+// length is still unknown (ending it twice would report the end twice).
+void onEnd(VpHandle, VpHandle channel, uint32_t, void *user) {
+    const int16_t number = playerOfUser(user);
+    CPlayer *player = findPlayer(number);
+    if (!player) return;
+    bool continueWithList = false;
+    {
+        DeferredEvents events;
+        std::lock_guard lock(player->mutex);
+        if (player->channel != channel || sourceLengthBytes(*player) != VP_FAILED_64) return;
+        continueWithList = handleEndOfSound(*player, events).continueWithList;
+    }
+    if (continueWithList) playerSteps().continueWithNextListItem(number);
+}
+
+}  // namespace
+
+void attachNetNotifications(CPlayer &player) {
+    const PlatformCore &core = platform().core;
+    void *user = userOfPlayer(player.index);
+    core.BASS_ChannelSetSync(player.channel, VP_SYNC_META, 0, onMetadata, user);
+    core.BASS_ChannelSetSync(player.channel, VP_SYNC_DOWNLOAD, 0, onDownloaded, user);
+    core.BASS_ChannelSetSync(player.channel, VP_SYNC_END, 0, onEnd, user);
+}
+
+}  // namespace velmor::engine
