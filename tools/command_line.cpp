@@ -246,6 +246,8 @@ std::string usageText() {
            "                              the sound for 30 s\n"
            "  play FILE [OPTIONS]         play on an output; returns when the sound ends,\n"
            "                              Ctrl-C stops it\n"
+           "                              FILE may be an http://, https:// or ftp:// address (a\n"
+           "                              file or a radio; --tempo and --pitch do not apply)\n"
            "  render FILE OUT.wav [OPTIONS]\n"
            "                              play through a virtual WAV output into OUT.wav: the file\n"
            "                              holds exactly what the engine played; it runs in real time\n"

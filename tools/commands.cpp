@@ -18,15 +18,32 @@ constexpr int16_t kBufferLengthMs = 500;
 constexpr uint32_t kToTheEnd = 0xFFFFFFFF;
 constexpr std::chrono::seconds kBpmTimeout{120};  // a long sound decodes its stretch first
 
-// Loads `file` for mixing on a new player on `output` (outputs already initialised).
-// The player number, or the exit status of the failure.
+// Loads `file` on a new player on `output` (outputs already initialised): for mixing, or an
+// internet address through the internet loader (a plain sound). The player number, or the exit
+// status of the failure.
 struct Loaded {
     int16_t player = -1;
     int status = kSuccess;
 };
-Loaded loadForMixing(const std::string &file, int16_t output, std::ostream &err) {
+
+bool isAddress(const std::string &file) {
+    return file.rfind("http://", 0) == 0 || file.rfind("https://", 0) == 0 || file.rfind("ftp://", 0) == 0;
+}
+
+int loadFromInternet(int16_t player, const std::string &address, EngineSession &session, std::ostream &err) {
+    session.netLoad().watch(player);
+    if (const int32_t started = djLoadInternetStream(player, address.c_str()); started != DJ_OK)
+        return engineError(err, "cannot load '" + address + "'", started);
+    if (!session.netLoad().wait(interruptRequested())) return kInterrupted;
+    if (const int32_t result = session.netLoad().result(); result != DJ_OK)
+        return engineError(err, "cannot connect to '" + address + "'", result);
+    return kSuccess;
+}
+
+Loaded loadSound(const std::string &file, int16_t output, EngineSession &session, std::ostream &err) {
     const int16_t player = djAddPlayer(output);
     if (player < 0) return {player, engineError(err, "output " + std::to_string(output), player)};
+    if (isAddress(file)) return {player, loadFromInternet(player, file, session, err)};
     if (const int32_t loaded = djLoadSoundForMixing(player, file.c_str()); loaded != DJ_OK)
         return {player, engineError(err, "cannot load '" + file + "'", loaded)};
     return {player, kSuccess};
@@ -139,12 +156,13 @@ void printOtherTags(const std::string &file, int16_t player, std::ostream &out) 
     djPlayListRemoveItem(player, -1);
 }
 
-void printOggComments(int16_t player, std::ostream &out) {
-    const int32_t count = djIsTagAvailable(player, 4);
+// The texts of a tag list (Ogg comments, a radio's headers and metadata), one line each.
+void printTagList(int16_t player, int16_t kind, const char *label, std::ostream &out) {
+    const int32_t count = djIsTagAvailable(player, kind);
     for (int32_t i = 0; i < count && i <= INT16_MAX; ++i) {
         int32_t result = 0;
-        const char *comment = djGetTagString(player, 4, static_cast<int16_t>(i), &result);
-        if (comment && result == DJ_OK && *comment) out << "Tag: " << comment << '\n';
+        const char *text = djGetTagString(player, kind, static_cast<int16_t>(i), &result);
+        if (text && result == DJ_OK && *text) out << label << ": " << text << '\n';
     }
 }
 
@@ -166,7 +184,9 @@ void printInfo(const std::string &file, int16_t player, std::ostream &out) {
         titled = printMpegTags(player, out);
     }
     if (!titled) printOtherTags(file, player, out);
-    printOggComments(player, out);
+    printTagList(player, DJ_TAGS_OGG_COMMENTS, "Tag", out);
+    printTagList(player, DJ_TAGS_HTTP_HEADERS, "Header", out);
+    printTagList(player, DJ_TAGS_STREAM_METADATA, "Metadata", out);
 }
 
 // Detects the tempo of the player's sound and prints it ("BPM: 128.50", or "BPM: none").
@@ -191,6 +211,7 @@ int printBpm(EngineSession &session, int16_t player, std::ostream &out, std::ost
 
 // Why `file` cannot be a sound file, said plainly, or nothing when it may be one.
 std::optional<std::string> notASoundFile(const std::string &file) {
+    if (isAddress(file)) return std::nullopt;  // the internet loader reports what fails there
     std::error_code error;
     const auto status = std::filesystem::status(file, error);
     if (!std::filesystem::exists(status)) return "no such file '" + file + "'";
@@ -243,7 +264,7 @@ int runInfo(const std::string &file, bool showBpm, std::ostream &out, std::ostre
     if (!session.started()) return platformMissing(err);
     djInitOutputs(0, kBufferLengthMs);
     djSetAutomaticBPM(0);
-    const Loaded loaded = loadForMixing(file, 0, err);
+    const Loaded loaded = loadSound(file, 0, session, err);
     if (loaded.status != kSuccess) return loaded.status;
     if (const int32_t analysed = djAnalyzeFile(loaded.player); analysed != DJ_OK)
         return engineError(err, "cannot analyse '" + file + "'", analysed);
@@ -267,7 +288,7 @@ int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err) {
     EngineSession session(render ? std::optional<std::string>("wav:" + line.renderPath) : std::nullopt);
     if (!session.started()) return platformMissing(err);
     djInitOutputs(0, kBufferLengthMs);
-    const Loaded loaded = loadForMixing(line.file, render ? 0 : line.play.output, err);
+    const Loaded loaded = loadSound(line.file, render ? 0 : line.play.output, session, err);
     if (loaded.status != kSuccess) return loaded.status;
     if (const int status = applyOptions(loaded.player, line.play, err); status != kSuccess) return status;
     session.soundEnd().watch(loaded.player);

@@ -13,6 +13,18 @@ namespace {
 // The session the events callback reports to (the callback carries no user pointer).
 std::atomic<EngineSession *> currentSession{nullptr};
 
+// Waits until `done` (guarded by `mutex`) is set (true) or `interrupted` turns true (false),
+// checking the flag every `poll`: a signal handler can set it but cannot wake `changed`.
+bool waitUnlessInterrupted(std::mutex &mutex, std::condition_variable &changed, const bool &done,
+                           const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
+    std::unique_lock lock(mutex);
+    while (!done) {
+        if (interrupted.load(std::memory_order_relaxed)) return false;
+        changed.wait_for(lock, poll);
+    }
+    return true;
+}
+
 }  // namespace
 
 ScopedEnvironment::ScopedEnvironment(std::string name, const std::string &value) : name_(std::move(name)) {
@@ -44,12 +56,34 @@ void SoundEndWatch::onEvent(int16_t number, int32_t event) {
 }
 
 bool SoundEndWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
-    std::unique_lock lock(mutex_);
-    while (!finished_) {
-        if (interrupted.load(std::memory_order_relaxed)) return false;
-        ended_.wait_for(lock, poll);
+    return waitUnlessInterrupted(mutex_, ended_, finished_, interrupted, poll);
+}
+
+void NetLoadWatch::watch(int16_t player) {
+    std::lock_guard lock(mutex_);
+    player_ = player;
+    finished_ = false;
+    result_ = 0;
+}
+
+void NetLoadWatch::onEvent(int16_t number, int32_t event, int32_t data) {
+    if (event != DJ_EVENT_LOADER_DONE) return;
+    {
+        std::lock_guard lock(mutex_);
+        if (number != player_) return;
+        finished_ = true;
+        result_ = data;
     }
-    return true;
+    done_.notify_all();
+}
+
+bool NetLoadWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
+    return waitUnlessInterrupted(mutex_, done_, finished_, interrupted, poll);
+}
+
+int32_t NetLoadWatch::result() {
+    std::lock_guard lock(mutex_);
+    return result_;
 }
 
 void LevelWatch::onEvent(int16_t number, int32_t event, int32_t data) {
@@ -94,6 +128,7 @@ EngineSession::~EngineSession() {
 void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t data) {
     if (EngineSession *session = currentSession.load()) {
         session->soundEnd_.onEvent(number, event);
+        session->netLoad_.onEvent(number, event, data);
         session->levels_.onEvent(number, event, data);
         session->bpm_.onEvent(number, event, data);
     }

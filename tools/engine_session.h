@@ -45,6 +45,26 @@ private:
     bool finished_ = false;  // guarded by mutex_
 };
 
+// Waits for the end of one player's internet load (event 13) and keeps whether it connected.
+class NetLoadWatch {
+public:
+    void watch(int16_t player);
+    // Called from the engine's event threads.
+    void onEvent(int16_t number, int32_t event, int32_t data);
+    // Waits until the loader has finished (true) or `interrupted` turns true (false), checking
+    // the flag every `poll`. Afterwards result() is 0 when the stream connected, else the
+    // loader's result code.
+    bool wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+    int32_t result();
+
+private:
+    std::mutex mutex_;
+    std::condition_variable done_;
+    int16_t player_ = -1;    // guarded by mutex_
+    bool finished_ = false;  // guarded by mutex_
+    int32_t result_ = 0;     // guarded by mutex_
+};
+
 // Keeps the latest level event (left | right << 16) of one recorder.
 class LevelWatch {
 public:
@@ -89,6 +109,7 @@ public:
     // False when the engine could not start (the audio platform could not be loaded).
     bool started() const { return started_; }
     SoundEndWatch &soundEnd() { return soundEnd_; }
+    NetLoadWatch &netLoad() { return netLoad_; }
     LevelWatch &levels() { return levels_; }
     BpmWatch &bpm() { return bpm_; }
 
@@ -97,6 +118,7 @@ private:
 
     std::optional<ScopedEnvironment> outputs_;
     SoundEndWatch soundEnd_;
+    NetLoadWatch netLoad_;
     LevelWatch levels_;
     BpmWatch bpm_;
     bool started_ = false;

@@ -6,27 +6,14 @@
 #include <stdlib.h>
 
 #include <future>
-#include <random>
 
 #include "../engine_core/test_playback_fixture.h"
-#include "loopback_radio.h"
+#include "loopback_handlers.h"
 
 namespace velmor::test {
 namespace {
 
 using namespace std::chrono_literals;
-
-std::vector<uint8_t> encoded(FileFormat format, double seconds, double hz = 440) {
-    TempDir dir;
-    const auto path = dir / "tone";
-    if (!writeAudio(path, sine(hz, seconds, kRate, 2, 0.5), format)) return {};
-    return readBytes(path);
-}
-
-// Reads the request, then keeps the connection open without answering until the server stops.
-void silentServer(Connection &connection) {
-    if (!connection.request().empty()) connection.holdFor(600s);
-}
 
 std::string closedPortUrl() { return "http://127.0.0.1:" + std::to_string(closedLoopbackPort()) + "/"; }
 
@@ -80,7 +67,7 @@ protected:
 };
 
 TEST_F(InternetStreams, Mp3OverHttpConnectsPlaysItsToneAndEndsByItself) {
-    LoopbackServer server(fileServer(encoded(FileFormat::Mp3, 2.0)));
+    LoopbackServer server(fileServer(encodedSine(FileFormat::Mp3, 2.0)));
     EXPECT_EQ(djIsFromInternet(player), DJ_ERR_NO_SOUND);
     load(server.url("/tone.mp3"));
     EXPECT_EQ(loaderEvents(), (Loaded{{DJ_EVENT_NET_STALLED, 0}, {DJ_EVENT_NET_OPENED, 1}, {DJ_EVENT_LOADER_DONE, 0}}));
@@ -131,7 +118,7 @@ TEST_F(InternetStreams, ClosedPortFailsWithNoConnection) {
 }
 
 TEST_F(InternetStreams, RadioTitlesRaiseEventsAndReachTheTagsAfterAnAnalysis) {
-    Radio radio(encoded(FileFormat::Mp3, 2.0), {"First Song", "Second", "Third"});
+    Radio radio(encodedSine(FileFormat::Mp3, 2.0), {"First Song", "Second", "Third"});
     load(radio.url());
     ASSERT_EQ(lastData(DJ_EVENT_NET_OPENED), 1);
     EXPECT_NE(radio.request().find("Icy-MetaData: 1\r\n"), std::string::npos);
@@ -157,16 +144,9 @@ TEST_F(InternetStreams, RadioTitlesRaiseEventsAndReachTheTagsAfterAnAnalysis) {
 }
 
 TEST_F(InternetStreams, ServerThatPausesMidStreamStallsAndResumes) {
-    const auto mp3 = encoded(FileFormat::Mp3, 4.0);
+    const auto mp3 = encodedSine(FileFormat::Mp3, 4.0);
     std::atomic<bool> resume{false};
-    LoopbackServer server([&](Connection &connection) {
-        if (connection.request().empty()) return;
-        connection.send(httpHead("HTTP/1.1 200 OK", "audio/mpeg", static_cast<int64_t>(mp3.size())));
-        const size_t first = mp3.size() / 4;  // one second
-        connection.send(mp3.data(), first);
-        while (!resume.load() && !connection.holdFor(10ms)) {}
-        connection.send(mp3.data() + first, mp3.size() - first);
-    });
+    LoopbackServer server(pausingFileServer(mp3, mp3.size() / 4, resume));  // a second, then a pause
     setPlatformConfig(VP_CONFIG_NET_READTIMEOUT, 120000);  // the pause is the test's, not a dead server
     load(server.url());
     ASSERT_EQ(lastData(DJ_EVENT_NET_OPENED), 1);
@@ -189,7 +169,7 @@ TEST_F(InternetStreams, ServerThatPausesMidStreamStallsAndResumes) {
 }
 
 TEST_F(InternetStreams, PlayListGoesOnPastAnUnreachableAddressItem) {
-    LoopbackServer server(fileServer(encoded(FileFormat::Mp3, 1.0)));
+    LoopbackServer server(fileServer(encodedSine(FileFormat::Mp3, 1.0)));
     const std::string first = writeSound("first.wav", sine(440, 0.5));
     for (const std::string &item : {first, closedPortUrl(), server.url("/third.mp3")})
         ASSERT_EQ(djPlayListAddItem(player, item.c_str(), 1000), 0);
@@ -223,7 +203,7 @@ TEST_F(InternetStreams, LoopingListOfUnreachableAddressesEndsAfterOneRound) {
 TEST_F(InternetStreams, NewLoadCancelsTheConnectingOne) {
     setPlatformConfig(VP_CONFIG_NET_READTIMEOUT, 600000);
     LoopbackServer silent(silentServer);
-    LoopbackServer files(fileServer(encoded(FileFormat::Mp3, 1.0)));
+    LoopbackServer files(fileServer(encodedSine(FileFormat::Mp3, 1.0)));
     ASSERT_EQ(djLoadInternetStream(player, silent.url().c_str()), DJ_OK);
     ASSERT_TRUE(silent.waitForConnections(1));
     load(files.url("/tone.mp3"));
@@ -236,7 +216,7 @@ TEST_F(InternetStreams, NewLoadCancelsTheConnectingOne) {
 
 TEST_F(InternetStreams, PlainLoadWhileConnectingKeepsThePlayer) {
     std::atomic<bool> answer{false}, sent{false};
-    const auto mp3 = encoded(FileFormat::Mp3, 1.0);
+    const auto mp3 = encodedSine(FileFormat::Mp3, 1.0);
     LoopbackServer late([&](Connection &connection) {
         if (connection.request().empty()) return;
         while (!answer.load() && !connection.holdFor(10ms)) {}
@@ -273,7 +253,7 @@ TEST_F(InternetStreams, ExitWhileConnectingReturnsAndLeavesNoThread) {
 TEST_F(InternetStreams, SelfMadeCertificateIsRefusedUnlessTrusted) {
     setPlatformConfig(VP_CONFIG_NET_TIMEOUT, 60000);  // the system's trust store loads slowly under sanitizers
     const TestCertificate certificate = makeTestCertificate(host.file(""));
-    LoopbackServer server(fileServer(encoded(FileFormat::Mp3, 0.5)), &certificate);
+    LoopbackServer server(fileServer(encodedSine(FileFormat::Mp3, 0.5)), &certificate);
     load(server.url());
     EXPECT_EQ(lastData(DJ_EVENT_NET_OPENED), 0);
     EXPECT_LT(lastData(DJ_EVENT_LOADER_DONE), 0);
@@ -289,36 +269,16 @@ TEST_F(InternetStreams, SelfMadeCertificateIsRefusedUnlessTrusted) {
 // Each ends in a clean failure within the time limits, and leaves no channel behind.
 TEST_F(InternetStreams, MisbehavingServersFailCleanly) {
     setPlatformConfig(VP_CONFIG_NET_READTIMEOUT, 1000);
-    std::mt19937 random(7);
-    std::vector<uint8_t> garbage(200 * 1024);
-    for (auto &byte : garbage) byte = static_cast<uint8_t>(random());
     struct Case {
         const char *name;
         LoopbackServer::Handler handler;
-        int32_t result;  // 0: any failure
+        int32_t result;  // of the loader (event 13)
     };
     const std::vector<Case> cases = {
-        {"endless headers",
-         [](Connection &connection) {
-             if (connection.request().empty()) return;
-             connection.send("HTTP/1.1 200 OK\r\n");
-             while (connection.send("X-Filler: " + std::string(100, 'a') + "\r\n")) {}
-         },
-         0},
-        {"garbage instead of audio", fileServer(garbage), 0},
-        {"closes after the headers",
-         [](Connection &connection) {
-             if (!connection.request().empty()) connection.send(httpHead("HTTP/1.1 200 OK", "audio/mpeg", -1));
-         },
-         0},
-        {"redirects without end",
-         [](Connection &connection) {
-             static std::atomic<int> hop{0};
-             if (!connection.request().empty())
-                 connection.send(httpHead("HTTP/1.1 302 Found", "text/plain", 0,
-                                          "Location: /hop" + std::to_string(++hop) + "\r\n"));
-         },
-         0},
+        {"endless headers", endlessHeaders, DJ_ERR_FILE},
+        {"garbage instead of audio", garbageServer(), DJ_ERR_FILE},
+        {"closes after the headers", closesAfterTheHeaders, DJ_ERR_FILE},
+        {"redirects without end", redirectsWithoutEnd, DJ_ERR_FILE},
         {"silent after the request", silentServer, DJ_ERR_TIMEOUT},
     };
     for (const Case &c : cases) {
@@ -326,11 +286,7 @@ TEST_F(InternetStreams, MisbehavingServersFailCleanly) {
         LoopbackServer server(c.handler);
         load(server.url());
         EXPECT_EQ(lastData(DJ_EVENT_NET_OPENED), 0) << c.name;
-        const int32_t result = lastData(DJ_EVENT_LOADER_DONE);
-        if (c.result != 0) {
-            EXPECT_EQ(result, c.result) << c.name;
-        }
-        EXPECT_LT(result, 0) << c.name;
+        EXPECT_EQ(lastData(DJ_EVENT_LOADER_DONE), c.result) << c.name;
         EXPECT_EQ(djIsFromInternet(player), DJ_ERR_NO_SOUND) << c.name;
         EXPECT_TRUE(channelsSettleAt(0)) << c.name;
     }

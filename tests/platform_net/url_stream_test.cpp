@@ -4,11 +4,10 @@
 
 #include <cstdlib>
 #include <cstring>
-#include <random>
 #include <thread>
 
 #include "../platform_core/harness.h"
-#include "loopback_radio.h"
+#include "loopback_handlers.h"
 
 namespace velmor::test {
 namespace {
@@ -16,13 +15,6 @@ namespace {
 using namespace std::chrono_literals;
 
 constexpr int kRate = 44100;
-
-std::vector<uint8_t> encoded(FileFormat format, double seconds, double hz = 440) {
-    TempDir dir;
-    const auto path = dir / "tone";
-    if (!writeAudio(path, sine(hz, seconds, kRate, 2, 0.5), format)) return {};
-    return readBytes(path);
-}
 
 std::vector<std::string> textList(const char *list) {
     std::vector<std::string> texts;
@@ -42,7 +34,7 @@ protected:
                                  "NO_PROXY", "SSL_CERT_FILE"})
             unsetenv(name);
         ASSERT_TRUE(session_.ok());
-        mp3_ = encoded(FileFormat::Mp3, 1.0);
+        mp3_ = encodedSine(FileFormat::Mp3, 1.0);
         ASSERT_FALSE(mp3_.empty());
     }
     void TearDown() override {
@@ -103,7 +95,7 @@ TEST_F(UrlStreams, Mp3FilePlaysItsToneAndReportsItsDownload) {
 }
 
 TEST_F(UrlStreams, OggVorbisFilePlays) {
-    const auto ogg = encoded(FileFormat::OggVorbis, 0.5, 1000);
+    const auto ogg = encodedSine(FileFormat::OggVorbis, 0.5, 1000);
     ASSERT_FALSE(ogg.empty());
     LoopbackServer server(fileServer(ogg, "audio/ogg"));
     const VpHandle stream = BASS_StreamCreateURL(server.url("/tone.ogg").c_str(), 0, 0, nullptr, nullptr);
@@ -120,7 +112,7 @@ TEST_F(UrlStreams, OggVorbisFilePlays) {
 }
 
 TEST_F(UrlStreams, RadioTitlesBecomeMetadataWithASyncOnEachChange) {
-    Radio radio(encoded(FileFormat::Mp3, 2.0), {"First Song", "It's Second", "Third"});
+    Radio radio(encodedSine(FileFormat::Mp3, 2.0), {"First Song", "It's Second", "Third"});
     const VpHandle stream = BASS_StreamCreateURL(radio.url().c_str(), 0, VP_STREAM_META, nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     EXPECT_NE(radio.request().find("Icy-MetaData: 1\r\n"), std::string::npos);
@@ -146,7 +138,7 @@ TEST_F(UrlStreams, RadioTitlesBecomeMetadataWithASyncOnEachChange) {
 }
 
 TEST_F(UrlStreams, WithoutTheMetadataFlagNoMetadataIsAskedFor) {
-    Radio radio(encoded(FileFormat::Mp3, 1.0), {"Ignored"});
+    Radio radio(encodedSine(FileFormat::Mp3, 1.0), {"Ignored"});
     const VpHandle stream = BASS_StreamCreateURL(radio.url().c_str(), 0, 0, nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     EXPECT_EQ(radio.request().find("Icy-MetaData"), std::string::npos);
@@ -155,16 +147,9 @@ TEST_F(UrlStreams, WithoutTheMetadataFlagNoMetadataIsAskedFor) {
 }
 
 TEST_F(UrlStreams, StreamStallsWhenTheServerPausesAndResumes) {
-    const auto mp3 = encoded(FileFormat::Mp3, 4.0);
+    const auto mp3 = encodedSine(FileFormat::Mp3, 4.0);
     std::atomic<bool> resume{false};
-    LoopbackServer server([&](Connection &connection) {
-        if (connection.request().empty()) return;
-        connection.send(httpHead("HTTP/1.1 200 OK", "audio/mpeg", static_cast<int64_t>(mp3.size())));
-        const size_t first = mp3.size() / 4;  // one second
-        connection.send(mp3.data(), first);
-        while (!resume.load() && !connection.holdFor(10ms)) {}
-        connection.send(mp3.data() + first, mp3.size() - first);
-    });
+    LoopbackServer server(pausingFileServer(mp3, mp3.size() / 4, resume));  // a second, then a pause
     BASS_SetConfig(VP_CONFIG_NET_READTIMEOUT, 60000);  // the pause is the test's, not a dead server
     const VpHandle stream = BASS_StreamCreateURL(server.url().c_str(), 0, 0, nullptr, nullptr);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
@@ -185,46 +170,22 @@ TEST_F(UrlStreams, ClosedPortFailsWithNoConnection) {
 // Servers that misbehave: each open fails cleanly with its code, within the time limits.
 TEST_F(UrlStreams, MisbehavingServersFailCleanly) {
     BASS_SetConfig(VP_CONFIG_NET_READTIMEOUT, 1000);
-    std::mt19937 random(7);
-    std::vector<uint8_t> garbage(200 * 1024);
-    for (auto &byte : garbage) byte = static_cast<uint8_t>(random());
     struct Case {
         const char *name;
         LoopbackServer::Handler handler;
         int32_t error;
     };
     const std::vector<Case> cases = {
-        {"endless headers",
-         [](Connection &connection) {
-             if (connection.request().empty()) return;
-             connection.send("HTTP/1.1 200 OK\r\n");
-             while (connection.send("X-Filler: " + std::string(100, 'a') + "\r\n")) {}
-         },
-         VP_ERROR_FILEFORM},
-        {"garbage instead of audio", fileServer(garbage), VP_ERROR_FILEFORM},
-        {"closes after the headers",
-         [](Connection &connection) {
-             if (!connection.request().empty()) connection.send(httpHead("HTTP/1.1 200 OK", "audio/mpeg", -1));
-         },
-         VP_ERROR_FILEFORM},
-        {"redirects without end",
-         [](Connection &connection) {
-             static std::atomic<int> hop{0};
-             if (!connection.request().empty())
-                 connection.send(httpHead("HTTP/1.1 302 Found", "text/plain", 0,
-                                          "Location: /hop" + std::to_string(++hop) + "\r\n"));
-         },
-         VP_ERROR_FILEOPEN},
+        {"endless headers", endlessHeaders, VP_ERROR_FILEFORM},
+        {"garbage instead of audio", garbageServer(), VP_ERROR_FILEFORM},
+        {"closes after the headers", closesAfterTheHeaders, VP_ERROR_FILEFORM},
+        {"redirects without end", redirectsWithoutEnd, VP_ERROR_FILEOPEN},
         {"not found",
          [](Connection &connection) {
              if (!connection.request().empty()) connection.send(httpHead("HTTP/1.1 404 Not Found", "text/plain", 0));
          },
          VP_ERROR_FILEOPEN},
-        {"silent after the request",
-         [](Connection &connection) {
-             if (!connection.request().empty()) connection.holdFor(60s);
-         },
-         VP_ERROR_TIMEOUT},
+        {"silent after the request", silentServer, VP_ERROR_TIMEOUT},
     };
     for (const auto &c : cases) {
         LoopbackServer server(c.handler);
@@ -234,7 +195,7 @@ TEST_F(UrlStreams, MisbehavingServersFailCleanly) {
 }
 
 TEST_F(UrlStreams, MetadataBlockLongerThanAnnouncedIsPlayedThrough) {
-    const auto mp3 = encoded(FileFormat::Mp3, 1.0);
+    const auto mp3 = encodedSine(FileFormat::Mp3, 1.0);
     LoopbackServer server([&](Connection &connection) {
         if (connection.request().empty()) return;
         connection.send("ICY 200 OK\r\nicy-metaint: 4096\r\n\r\n");

@@ -15,6 +15,7 @@
 #include "commands.h"
 #include "engine_session.h"
 #include "fixtures.h"
+#include "loopback_handlers.h"
 #include "signal.h"
 
 namespace velmor::vlm {
@@ -194,6 +195,28 @@ TEST_F(Commands, InfoSaysWhyAPathIsNoSoundFile) {
         EXPECT_EQ(run({"info", c.path}), kEngineError) << c.path;
         EXPECT_NE(err.str().find(c.says), std::string::npos) << err.str();
     }
+}
+
+// Addresses on 127.0.0.1: an MP3 file rendered as sound, a radio's headers and title, a port where
+// nothing listens.
+TEST_F(Commands, AddressesArePlayedAndDescribed) {
+    const auto mp3 = dir / "tone.mp3";
+    if (!test::writeAudio(mp3, test::sine(440.0, 0.5), test::FileFormat::Mp3)) GTEST_SKIP() << "no MP3 encoder";
+    test::LoopbackServer server(test::fileServer(test::readBytes(mp3)));
+    const std::string rendered = (dir / "heard.wav").string();
+    ASSERT_EQ(run({"render", server.url("/tone.mp3"), rendered}), kSuccess) << err.str();
+    const Heard heard = listen(rendered);
+    EXPECT_NEAR(heard.seconds, 0.5, 0.05);
+    EXPECT_NEAR(heard.hz, 440.0, 2.0);
+
+    test::Radio radio(test::readBytes(mp3), {"On Air"});
+    ASSERT_EQ(run({"info", radio.url()}), kSuccess) << err.str();
+    for (const char *line : {"Kind: MP3\n", "Header: icy-name: Loopback Radio\n", "Metadata: StreamTitle='On Air'\n"})
+        EXPECT_NE(out.str().find(line), std::string::npos) << "missing '" << line << "' in:\n" << out.str();
+
+    const std::string closed = "http://127.0.0.1:" + std::to_string(test::closedLoopbackPort()) + "/";
+    EXPECT_EQ(run({"render", closed, (dir / "none.wav").string()}), kEngineError);
+    EXPECT_NE(err.str().find("dj result -15"), std::string::npos) << err.str();
 }
 
 TEST_F(Commands, EngineFailuresExitWithOneAndTheResultCode) {

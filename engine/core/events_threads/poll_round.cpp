@@ -65,6 +65,12 @@ void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
     if (position == VP_FAILED_64) return;
     player.lastPosition = position;
     const float percentage = currentPercentage(player);
+    if (player.isNetStream) {
+        // An internet stream's length is an estimate until it has ended: its end comes from the
+        // stream's end notification instead.
+        if (status == DJ_STATUS_PLAYING) watchPlaying(player, percentage, round, events);
+        return;
+    }
 
     if (percentage == kEndPercent) {
         // A module that never started has a counted time of its own making: nothing ended.

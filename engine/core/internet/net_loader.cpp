@@ -9,6 +9,7 @@
 #include "events.h"
 #include "net_syncs.h"
 #include "net_threads.h"
+#include "net_watcher.h"
 #include "platform_api.h"
 #include "play_list_paths.h"
 #include "playback_control.h"
@@ -152,6 +153,7 @@ int32_t startInternetLoad(int16_t number, const std::string &address, int16_t li
     CPlayer *player = lookupPlayer(number);
     if (!player) return DJ_ERR_NO_PLAYER;
     LoadJob job{number, address, listMode, listMode != 0 ? tFailedInRow : 0, currentLoads().replace(number)};
+    endNetStatusWatch(number);  // the old sound's, if it played
     std::lock_guard lock(player->mutex);
     if (player->channel != 0) {
         releaseSound(*player);

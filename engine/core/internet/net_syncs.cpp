@@ -9,7 +9,6 @@
 #include "playback_end.h"
 #include "player.h"
 #include "player_steps.h"
-#include "position_query.h"
 
 namespace velmor::engine {
 
@@ -24,9 +23,8 @@ void onDownloaded(VpHandle, VpHandle, uint32_t, void *user) {
     raiseEvent(playerOfUser(user), DJ_EVENT_NET_DOWNLOADED, 0);
 }
 
-// The end of the stream. Once a stream has ended its whole length is known and the poll round
-// sees the end too; it runs the end handling then, so this handler only covers a stream whose
-// length is still unknown (ending it twice would report the end twice).
+// The end of the stream: the end handling of playback (the poll round leaves an internet
+// stream's end to this notification, its length being an estimate until then).
 void onEnd(VpHandle, VpHandle channel, uint32_t, void *user) {
     const int16_t number = playerOfUser(user);
     CPlayer *player = findPlayer(number);
@@ -35,7 +33,7 @@ void onEnd(VpHandle, VpHandle channel, uint32_t, void *user) {
     {
         DeferredEvents events;
         std::lock_guard lock(player->mutex);
-        if (player->channel != channel || sourceLengthBytes(*player) != VP_FAILED_64) return;
+        if (player->channel != channel) return;
         continueWithList = handleEndOfSound(*player, events).continueWithList;
     }
     if (continueWithList) playerSteps().continueWithNextListItem(number);
