@@ -277,7 +277,7 @@ int runBpm(const std::string &file, std::ostream &out, std::ostream &err) {
     if (!session.started()) return platformMissing(err);
     djInitOutputs(0, kBufferLengthMs);
     djSetAutomaticBPM(0);  // one detection, the one asked for below
-    const Loaded loaded = loadForMixing(file, 0, err);
+    const Loaded loaded = loadSound(file, 0, session, err);
     if (loaded.status != kSuccess) return loaded.status;
     return printBpm(session, loaded.player, out, err);
 }
