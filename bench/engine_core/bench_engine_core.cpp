@@ -93,18 +93,30 @@ void BM_ThousandStartUpCycles(benchmark::State &state) {
 }
 BENCHMARK(BM_ThousandStartUpCycles)->Unit(benchmark::kMillisecond)->Iterations(1000);
 
-void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
+// A tone of `seconds` as an MP3 in the benchmark's folder, written once; empty when it cannot be.
+std::filesystem::path mp3Fixture(const char *name, double seconds) {
     static velmor::test::TempDir folder;
-    const std::filesystem::path mp3 = folder / "five-minutes.mp3";
-    if (!std::filesystem::exists(mp3) &&
-        !velmor::test::writeAudio(mp3, velmor::test::sine(440.0, 300.0), FileFormat::Mp3)) {
-        state.SkipWithError("cannot write the MP3 fixture");
-        return;
-    }
+    const std::filesystem::path mp3 = folder / name;
+    if (std::filesystem::exists(mp3) || velmor::test::writeAudio(mp3, velmor::test::sine(440.0, seconds), FileFormat::Mp3))
+        return mp3;
+    return {};
+}
+
+// Starts the engine on the virtual outputs with player 0 on the first one.
+int16_t startWithPlayer() {
     setUpOutputs();
     djInit(1);
     djInitOutputs(0, 500);
-    const int16_t player = djAddPlayer(0);
+    return djAddPlayer(0);
+}
+
+void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
+    const std::filesystem::path mp3 = mp3Fixture("five-minutes.mp3", 300.0);
+    if (mp3.empty()) {
+        state.SkipWithError("cannot write the MP3 fixture");
+        return;
+    }
+    const int16_t player = startWithPlayer();
     for (auto _ : state) {
         if (const int32_t result = djLoadSoundForMixing(player, mp3.c_str()); result != 0) {
             state.SkipWithError(("load failed: " + std::to_string(result)).c_str());
@@ -117,17 +129,12 @@ void BM_LoadFiveMinuteMp3ForMixing(benchmark::State &state) {
 BENCHMARK(BM_LoadFiveMinuteMp3ForMixing)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_OverviewOfTenMinuteMp3(benchmark::State &state) {
-    static velmor::test::TempDir folder;
-    const std::filesystem::path mp3 = folder / "ten-minutes.mp3";
-    if (!std::filesystem::exists(mp3) &&
-        !velmor::test::writeAudio(mp3, velmor::test::sine(440.0, 600.0), FileFormat::Mp3)) {
+    const std::filesystem::path mp3 = mp3Fixture("ten-minutes.mp3", 600.0);
+    if (mp3.empty()) {
         state.SkipWithError("cannot write the MP3 fixture");
         return;
     }
-    setUpOutputs();
-    djInit(1);
-    djInitOutputs(0, 500);
-    const int16_t player = djAddPlayer(0);
+    const int16_t player = startWithPlayer();
     std::vector<float> minMax(2 * 2048);
     for (auto _ : state) {
         state.PauseTiming();
