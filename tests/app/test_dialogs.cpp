@@ -101,6 +101,19 @@ private slots:
         }
     }
 
+    // As built, the pages sit beside the program; installed, under the prefix's data folder,
+    // which the program finds from its own folder wherever the prefix is.
+    void thePagesAreFoundBesideTheProgramOrWhereTheyAreInstalled() {
+        QTemporaryDir prefix;
+        const QDir root(prefix.path());
+        const QString bin = root.filePath(QStringLiteral(TARVIO_INSTALLED_BINDIR));
+        const QString installed = root.filePath(QStringLiteral(TARVIO_INSTALLED_PAGES_DIR));
+        QVERIFY(root.mkpath(bin) && root.mkpath(installed));
+        QCOMPARE(shippedPagesFolderFor(bin), installed);
+        QVERIFY(root.mkpath(bin + QStringLiteral("/pages")));
+        QCOMPARE(shippedPagesFolderFor(bin), bin + QStringLiteral("/pages"));
+    }
+
     void helpWithTheFileMissingChangesNothing() {
         QTemporaryDir empty;
         setShippedPagesFolder(empty.path());

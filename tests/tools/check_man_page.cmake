@@ -1,0 +1,28 @@
+# Fails when vlm's manual page has fallen behind `vlm --help`: every command the usage text lists
+# must head an entry of the page, and every option it lists must be described there.
+execute_process(COMMAND ${VLM} --help OUTPUT_VARIABLE usage RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "vlm --help exited with ${status}")
+endif()
+file(READ ${PAGE} page)
+string(REPLACE "\\-" "-" page "${page}")
+
+string(REGEX MATCH "Commands:\n(.*)\n\n" commands "${usage}")
+string(REGEX MATCHALL "\n  [a-z]+" commands "\n${CMAKE_MATCH_1}")
+if(NOT commands)
+  message(FATAL_ERROR "no commands found in the usage text:\n${usage}")
+endif()
+foreach(command ${commands})
+  string(STRIP "${command}" command)
+  if(NOT page MATCHES "\n\\.B[IR]? \"?${command}[ \"\n]")
+    message(FATAL_ERROR "vlm.1 has no entry for the command '${command}'")
+  endif()
+endforeach()
+
+string(REGEX MATCHALL "--[a-z]+" options "${usage}")
+list(REMOVE_DUPLICATES options)
+foreach(option ${options})
+  if(NOT page MATCHES "${option}([^a-z]|$)")
+    message(FATAL_ERROR "vlm.1 does not describe the option '${option}'")
+  endif()
+endforeach()
