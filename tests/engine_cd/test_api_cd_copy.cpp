@@ -102,5 +102,14 @@ TEST_F(CdCopy, ClosingDuringTheCopyEndsIt) {
     EXPECT_EQ(djGetFileType(player), DJ_ERR_NO_SOUND);
 }
 
+TEST_F(CdCopy, ATrackCopiedToItsEndHasItsTempoMeasuredWhenLoadedForMixing) {
+    djSetAutomaticBPM(0);  // only the finished copy may start a detection
+    ASSERT_EQ(djLoadTrackFromCdForMixing(player, drives[1], 1), 0);
+    ASSERT_TRUE(waitForEvent(player, DJ_EVENT_LOADER_DONE));
+    EXPECT_TRUE(waitForEvent(player, DJ_EVENT_BPM)) << "the whole track is analysed";
+
+    djSetAutomaticBPM(1);
+}
+
 }  // namespace
 }  // namespace velmor::test

@@ -135,8 +135,20 @@ void stopBpmDetection(CPlayer &player) {
     if (worker.joinable()) worker.join();
 }
 
+// A CD track finished copying: the whole track is in memory now, so its tempo is measured
+// whatever the automatic switch says. Called by the reader when the copy ends and by the loader
+// once the image is loaded (a short track is copied whole before its load), without the lock;
+// whichever comes second with the sound loaded starts the detection.
+void analyseCopiedCdTrack(CPlayer &player) {
+    std::lock_guard lock(player.mutex);
+    if (!player.cdTrackCopied || player.channel == 0) return;
+    player.cdTrackCopied = false;
+    startBpmDetection(player);  // a plain load or a detection already running answers an error
+}
+
 void registerBpmSteps(PlayerSteps &steps) {
     steps.startAutomaticBpm = &startAutomaticBpm;
+    steps.analyseCopiedCdTrack = &analyseCopiedCdTrack;
     steps.stopBpmDetection = &stopBpmDetection;
 }
 

@@ -84,6 +84,10 @@ void readTrack(ReaderRun run) {
     run.drive->inUse = 1;  // the CD watcher reports status 3 meanwhile
     const bool complete = copyTrack(run);
     if (player.cdReaderRunning.exchange(false) && complete) {
+        {
+            std::lock_guard lock(player.mutex);
+            player.cdTrackCopied = true;
+        }
         player.memReady = true;  // a track shorter than the ready threshold is ready now
         playerSteps().analyseCopiedCdTrack(player);  // BPM of the whole track
     }
@@ -132,6 +136,7 @@ int32_t startLocked(CPlayer &player, CCdDrive &drive, int16_t driveNumber, int32
     player.memBuffer = image;
     player.memSize = imageSize;
     player.memReady = false;
+    player.cdTrackCopied = false;
     player.listMode = listMode;
     player.memorySourceKind = forMixing ? 2 : 1;
     buildCdTrackPath(driveNumber, track, player.fileName);

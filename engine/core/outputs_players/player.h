@@ -91,6 +91,8 @@ struct LoadedSound {
     int32_t memSize = 0;
     ResettableAtomic<bool> memReady{false};
     ResettableAtomic<bool> cdReaderRunning{false};
+    // The copy reached the track's end and its tempo is still to be measured (under `mutex`).
+    bool cdTrackCopied = false;
 };
 
 struct PlayState {

@@ -250,7 +250,9 @@ int32_t loadCdTrack(int16_t number, int16_t drive, int32_t track, int16_t listMo
     LoadRequest memoryLoad;
     memoryLoad.variant = forMixing ? LoadVariant::MemoryMixing : LoadVariant::Memory;
     memoryLoad.fromCdImage = true;
-    return loadSound(number, memoryLoad);
+    const int32_t loaded = loadSound(number, memoryLoad);
+    if (loaded == DJ_OK) playerSteps().analyseCopiedCdTrack(*player);  // the copy may have ended first
+    return loaded;
 }
 
 std::string withSoundsFolder(const std::string &soundsDir, const std::string &path) {

@@ -92,7 +92,8 @@ struct PlayerSteps {
     // the player's lock. (CD tracks)
     Step<void, CPlayer &> stopCdTrackReader;
     // A CD track copy reached the track's end: starts BPM analysis of the player's sound,
-    // whatever the automatic switch holds. On the reader thread, WITHOUT the player's lock. (BPM)
+    // whatever the automatic switch holds, once that sound is loaded. On the reader thread and
+    // after the track's load, WITHOUT the player's lock. (BPM)
     Step<void, CPlayer &> analyseCopiedCdTrack;
 
     // ---- play lists (sound_loader.cpp, position_query.cpp, playback_end.cpp) ----
