@@ -5,6 +5,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include "realtime_kit.h"
+
 namespace velmor::platform {
 
 namespace {
@@ -24,11 +26,19 @@ bool raiseThreadPriority(ThreadRole role) {
     sched_param param{};
     param.sched_priority = fifoPriority(role);
     if (pthread_setschedparam(pthread_self(), fifoPolicy(role), &param) == 0) return true;
+    const pid_t self = gettid();
+    // Without the right, the desktop's broker may grant it. Only the output thread asks for
+    // real-time there: the broker's terms kill a process whose real-time thread computes for
+    // 200 ms without blocking, which a decoder filling deep buffers on a slow machine could do;
+    // an output thread blocks on its device every period.
+    if (role == ThreadRole::Output && askRealtimeKitForFifo(self, fifoPriority(role))) return true;
     // Per thread on Linux: the thread id stands for the thread alone. Without the right to go
-    // below zero, at least the step the limit allows.
-    const id_t self = static_cast<id_t>(gettid());
-    for (int value = niceValue(role); value < 0; value += 5)
-        if (setpriority(PRIO_PROCESS, self, value) == 0) break;
+    // below zero, the broker's nice value, or at least the step the limit allows.
+    const id_t id = static_cast<id_t>(self);
+    if (setpriority(PRIO_PROCESS, id, niceValue(role)) == 0) return false;
+    if (askRealtimeKitForNice(self, niceValue(role))) return false;
+    for (int value = niceValue(role) + 5; value < 0; value += 5)
+        if (setpriority(PRIO_PROCESS, id, value) == 0) break;
     return false;
 }
 
