@@ -6,9 +6,17 @@ if(VELMOR_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+if(VELMOR_TSAN)
+  if(VELMOR_SANITIZE)
+    message(FATAL_ERROR "VELMOR_TSAN and VELMOR_SANITIZE exclude each other: build them in separate folders")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # velmor_shared_library(name) - a shared library with hidden visibility and no undefined symbols.
 function(velmor_no_undefined target)
-  if(NOT VELMOR_SANITIZE)
+  if(NOT VELMOR_SANITIZE AND NOT VELMOR_TSAN)
     target_link_options(${target} PRIVATE -Wl,--no-undefined)
   endif()
 endfunction()
