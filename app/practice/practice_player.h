@@ -42,6 +42,7 @@ public:
     int entryCount() const { return control_.playListCount(0); }
     int selectedIndex() const { return state_.selectedIndex; }
     void select(int row);
+    void selectAndShow(int row);  // selected by the player: the window shows it too
     // Appends the files after the last entry; true when any was added.
     bool addFiles(const QStringList &paths);
     void removeSelected();
@@ -161,7 +162,6 @@ private:
     void applyDelayInterval();
     void rebuildTagLine();
     bool selectNextEntry();
-    void selectAndShow(int row);
     void removeEntry(int row);
 
     PlayerControl &control_;
