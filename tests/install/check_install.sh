@@ -4,7 +4,7 @@
 # program or library, a C host built through pkg-config that runs against the installed library,
 # and a desktop entry, icon and metainfo that the desktop's validators accept.
 #
-# Arguments: BUILD_DIR C_COMPILER SANITIZE(ON/OFF) WITH_APP(ON/OFF) SOVERSION, then the install
+# Arguments: BUILD_DIR C_COMPILER SANITIZER_FLAG(or none) WITH_APP(ON/OFF) SOVERSION, then the install
 # folders relative to the prefix: BINDIR LIBDIR INCLUDEDIR DATADIR MANDIR.
 set -euo pipefail
 build=$1 cc=$2 sanitize=$3 with_app=$4 soversion=$5
@@ -54,7 +54,7 @@ export PKG_CONFIG_PATH=$prefix/$libdir/pkgconfig
 flags=$(pkg-config --cflags --libs velmor) || fail "pkg-config does not know velmor"
 case "$flags" in *"$build"*) fail "pkg-config points into the build tree: $flags" ;; esac
 sanitizer_flags=()
-[ "$sanitize" = ON ] && sanitizer_flags=(-fsanitize=address,undefined)
+[ "$sanitize" = none ] || sanitizer_flags=("$sanitize")
 # shellcheck disable=SC2086  # the flags are words
 "$cc" -std=c11 -Wall -Werror "${sanitizer_flags[@]}" "$here/uses_installed_engine.c" -o "$work/host" $flags \
   || fail "the host does not build against the installed library"
