@@ -9,7 +9,7 @@ namespace tarvio {
 namespace {
 
 constexpr int kConnectMs = 1000;
-constexpr int kAnswerMs = 5000;
+constexpr int kAnswerMs = 10000;  // generous: a busy running instance still answers
 constexpr char kAck = 'k';
 // The message: its length (4 bytes, big-endian), then each path in UTF-8 followed by a NUL byte
 // (which no path contains). A list of paths is far below the limit; a longer one is refused

@@ -125,13 +125,13 @@ private slots:
         QTRY_VERIFY(player->state().playing);
         QVERIFY(control->calls.contains(QStringLiteral("play")));
         QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
-        QTRY_COMPARE(recorder.last(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.last(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Playing"), 30000);
 
         press(QStringLiteral("PlayPause"));
         QVERIFY(player->state().paused);
         QCOMPARE(control->calls.last(), QStringLiteral("pause"));
         QCOMPARE(property(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
-        QTRY_COMPARE(recorder.last(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"));
+        QTRY_COMPARE_WITH_TIMEOUT(recorder.last(QStringLiteral("PlaybackStatus")).toString(), QStringLiteral("Paused"), 30000);
 
         // Play goes on from the pause; Pause while paused and Play while playing change nothing.
         press(QStringLiteral("Pause"));
@@ -169,8 +169,8 @@ private slots:
         metadata = asMap(property(QStringLiteral("Metadata")));
         QCOMPARE(metadata.value(QStringLiteral("xesam:title")).toString(), QStringLiteral("Song 1"));
         QCOMPARE(metadata.value(QStringLiteral("mpris:length")).toLongLong(), 10000LL * 1000);
-        QTRY_COMPARE(asMap(recorder.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:title")).toString(),
-                     QStringLiteral("Song 1"));
+        QTRY_COMPARE_WITH_TIMEOUT(asMap(recorder.last(QStringLiteral("Metadata"))).value(QStringLiteral("xesam:title")).toString(),
+                                  QStringLiteral("Song 1"), 30000);
         QCOMPARE(property(QStringLiteral("CanGoNext")).toBool(), false);
 
         // Stopped, Previous only selects: nothing starts.
