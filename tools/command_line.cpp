@@ -270,8 +270,6 @@ std::string usageText() {
            "                              compressor, distortion, echo, flanger, gargle, room, parameq,\n"
            "                              reverb\n"
            "\n"
-           "BPM detection is not offered: the engine does not export it yet.\n"
-           "\n"
            "Exit status: 0 success, 1 engine error (its result code is printed), 2 bad usage,\n"
            "130 stopped by Ctrl-C.\n";
 }
