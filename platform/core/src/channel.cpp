@@ -35,12 +35,18 @@ Channel::Channel(VpHandle handle, std::unique_ptr<Source> source, uint32_t flags
       type_(source_->channelType()),
       flags_(flags),
       scratch_(static_cast<size_t>(kReadChunk) * channels_),
+      crossfade_(static_cast<size_t>(fadeFrames(rate_)) * channels_),
       a_(channels_),
       b_(channels_),
       out_(channels_),
       attributes_(static_cast<float>(rate_)),
       history_(channels_) {
-    if (device_) ring_ = std::make_unique<FrameRing>(channels_, ringFrames(rate_));
+    if (device_) {
+        ring_ = std::make_unique<FrameRing>(channels_, ringFrames(rate_));
+        // The ring's frames plus those a replacement warms fresh effects up on.
+        dryFrames_ = ring_->capacity() + rate_;
+        dry_.assign(static_cast<size_t>(dryFrames_) * channels_, 0.0f);
+    }
     mixValues_.freq = static_cast<float>(rate_);
 }
 
@@ -163,14 +169,20 @@ int32_t Channel::setPosition(uint64_t frame) {
 void Channel::dropUnheard() {
     if (!ring_) return;
     std::lock_guard control(controlMutex_);
-    if (ended_.load() || (state_.load() == PlayState::Playing && heard_.load())) return;
-    const PlayState previous = state_.exchange(PlayState::Stopped);
-    if (device_) device_->mixer().waitQuiescent();
-    if (previous == PlayState::Playing && heard_.load()) {
-        state_.store(previous);  // its first frames went out meanwhile: the change goes in live
+    if (ended_.load()) return;
+    if (state_.load() == PlayState::Playing && heard_.load()) {
+        std::lock_guard lock(sourceMutex_);
+        if (replaceAhead(true)) runtime().wakeDecoder();
         return;
     }
+    const PlayState previous = state_.exchange(PlayState::Stopped);
+    if (device_) device_->mixer().waitQuiescent();
     std::lock_guard lock(sourceMutex_);
+    if (previous == PlayState::Playing && heard_.load()) {
+        state_.store(previous);  // its first frames went out meanwhile: replaced from ahead of them
+        if (replaceAhead(true)) runtime().wakeDecoder();
+        return;
+    }
     const uint64_t frame = source_->positionOf(seekTarget_.load(), played_.load());
     const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
     if (rewindSource(frame)) {
@@ -198,6 +210,10 @@ void Channel::resetConsumer() {
     phase_ = 0;
     seekLocal_ = playedLocal_ = 0;
     fadeInLeft_ = 0;
+    gate_.store(0);
+    limit_ = 0;
+    ringAtMove_ = replayFrom_ = replayEnd_ = 0;
+    crossfadeLength_ = crossfadeAt_ = 0;
 }
 
 void Channel::setFlags(uint32_t flags) {
@@ -254,6 +270,7 @@ bool Channel::seekSource(uint64_t frame) {
     if (!source_->seek(frame)) return false;
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
+    ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
     return true;
 }
 
@@ -261,6 +278,7 @@ bool Channel::rewindSource(uint64_t frame) {
     if (!source_->rewind(frame)) return false;
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
+    ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
     return true;
 }
 

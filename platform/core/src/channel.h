@@ -12,6 +12,9 @@
 //  - A cut (stop, pause, seek) of a playing channel first asks the mixer for a short fade-out
 //    (`fadeOutRequested_`), waits a bounded time for `fadeOutDone_`, then takes over as above.
 //  - Attributes and syncs have their own short locks.
+//  - A change of the sound while the channel is heard replaces the ring's frames from a cut
+//    point on; the mixer and the producer agree that point through `gate_` (see
+//    channel_replace.cpp), so neither ever waits for the other.
 #pragma once
 
 #include <algorithm>
@@ -76,7 +79,7 @@ public:
     int32_t pause();
     int32_t setPosition(uint64_t frame);
     void setFlags(uint32_t flags);
-    // See dropUnheard in velmor/source.h.
+    // See dropUnheard in velmor/source.h: the source's sound changed.
     void dropUnheard();
     uint32_t activity() const;  // VP_ACTIVE_*
     bool runDry() const;        // stalled: the source waits for data and nothing decoded is left
@@ -128,7 +131,28 @@ private:
     void publishPosition() noexcept;
     void resetConsumer();
     void endAfterCurrentPass();
-    void fillLocked();
+    // Tops the ring up, to ring index `upTo` at most.
+    void fillLocked(uint64_t upTo = UINT64_MAX);
+
+    // Replacing what is decoded ahead while the channel is heard (channel_replace.cpp).
+    // Caller holds both locks. With `sourceChanged` the source makes its sound again from the
+    // cut; without, only the effects changed and the source's frames kept in `dry_` go
+    // through them again. False when nothing was replaced.
+    bool replaceAhead(bool sourceChanged);
+    uint64_t agreeCut(uint64_t earliest);
+    void openGate(uint64_t at) { gate_.store(at, std::memory_order_release); }
+    uint64_t framesAhead(double milliseconds);
+    void keepCrossfade(uint64_t cut);
+    void warmEffects(uint64_t cut);
+    void keepDry(const float *frames, int64_t count);
+    void copyDry(uint64_t from, uint64_t count, float *out) const;
+    // Writes the dry frames still to go through the effects again, up to `upTo`; false while
+    // some are left.
+    bool replayDry(uint64_t upTo);
+    // Runs new frames through the effects and the cross-fade into the ring.
+    void writeFrames(int64_t frames);
+    // Mixer: the ring index it may read up to in this pass, claiming `want`.
+    uint64_t claimUpTo(uint64_t want) noexcept;
     // Producer side (caller holds sourceMutex_). The source is moved only through these two, so
     // the count of what it gave since restarts with every move and the end recorded by
     // sourceEndedHere is where the decoder really ended.
@@ -170,6 +194,22 @@ private:
     // follows it (if anything) is the source again from its start.
     std::unique_ptr<FrameRing> ring_;
     SpscQueue<uint64_t, 64> seams_;
+    // The mixer's claim (how far into the ring it may read) or, with kFenced, the producer's
+    // cut: the mixer reads no further until the producer has rewritten the ring from there.
+    static constexpr uint64_t kFenced = uint64_t{1} << 63;
+    std::atomic<uint64_t> gate_{0};
+    uint64_t limit_ = 0;  // mixer: where this pass must stop reading
+
+    // Producer side of replacements (under sourceMutex_): the source's frames as they went into
+    // the effects, by ring index, for a replay or to warm fresh effects up; the ring index where
+    // the source last moved (its frames since the move count from there); dry frames to go
+    // through the effects again; the old sound faded out under the new one.
+    std::vector<float> dry_;
+    uint64_t dryFrames_ = 0;
+    uint64_t ringAtMove_ = 0;
+    uint64_t replayFrom_ = 0, replayEnd_ = 0;
+    std::vector<float> crossfade_;
+    uint64_t crossfadeLength_ = 0, crossfadeAt_ = 0;
 
     // Consumer state (mixer while playing).
     std::vector<float> a_, b_, out_;

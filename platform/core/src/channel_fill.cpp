@@ -16,8 +16,9 @@ void Channel::fill() {
     fillLocked();
 }
 
-void Channel::fillLocked() {
+void Channel::fillLocked(uint64_t upTo) {
     if (!ring_) return;
+    if (!replayDry(upTo)) return;
     const bool looping = flags_.load() & VP_SAMPLE_LOOP;
     if (sourceEnded_.load()) {
         // The loop flag came after the source ended: go on from the start, unless the mixer
@@ -35,12 +36,17 @@ void Channel::fillLocked() {
             // Keeps more than half the read-ahead decoded, which is what readyFor() asks.
             minRead = std::max<uint64_t>(1, std::min(minRead, ahead / 4));
         }
-        if (space < minRead) return;
+        const uint64_t toLimit = upTo > ring_->writeIndex() ? upTo - ring_->writeIndex() : 0;
+        if (toLimit < space) {
+            space = toLimit;  // exactly to the limit, however little
+            minRead = 1;
+        }
+        if (space < minRead || space == 0) return;
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
         const int64_t got = source_->read(scratch_.data(), want);
         if (got > 0) {
-            effects_.process(scratch_.data(), static_cast<uint32_t>(got));
-            ring_->write(scratch_.data(), static_cast<uint64_t>(got));
+            keepDry(scratch_.data(), got);
+            writeFrames(got);
             sourceGave(got);
             sinceSeam += static_cast<uint64_t>(got);
             continue;
@@ -60,8 +66,18 @@ void Channel::fillLocked() {
 void Channel::effectsChanged() {
     // A channel not heard yet (or paused, or stopped) decodes again from where it stands, so
     // what it plays next has the new effects from its first frame, and the effects start with
-    // nothing in their memory. One being heard hears them once its read-ahead has played.
-    if (decoding() || ended_.load() || (playing() && heard_.load())) return;
+    // nothing in their memory. One being heard replaces its read-ahead from about one device
+    // period on, its source's frames going through the new effects again.
+    if (decoding() || ended_.load()) return;
+    {
+        std::lock_guard control(controlMutex_);
+        if (ended_.load()) return;
+        if (playing() && heard_.load()) {
+            std::lock_guard lock(sourceMutex_);
+            replaceAhead(false);
+            return;
+        }
+    }
     effects_.restart(rate_, channels_);
     dropUnheard();
 }
@@ -74,7 +90,10 @@ bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
     uint64_t needed = static_cast<uint64_t>(deviceFrames * ratio) + 2;
     needed = std::min(needed, ring_->capacity() / 2);
     if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) needed = std::min(needed, ahead / 2);
-    return ring_->published() - ring_->readIndex() >= needed;
+    // Up to a replacement's fence only: beyond it, the frames are being made again.
+    const uint64_t gate = gate_.load(std::memory_order_acquire);
+    const uint64_t readable = gate & kFenced ? std::min(ring_->published(), gate & ~kFenced) : ring_->published();
+    return readable >= ring_->readIndex() + needed;
 }
 
 int64_t Channel::readDecoded(float *out, int64_t frames) {

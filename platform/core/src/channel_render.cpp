@@ -11,11 +11,12 @@
 namespace velmor::platform {
 
 Channel::Fetch Channel::fetch(float *frame) noexcept {
-    uint64_t published = ring_->published();
+    // Never beyond what this pass claimed, nor a replacement's fence (channel_replace.cpp).
+    uint64_t published = std::min(ring_->published(), limit_);
     if (readLocal_ == published) {
         const uint64_t *seam = seams_.front();
         const bool ended = sourceEnded_.load(std::memory_order_acquire);
-        published = ring_->published();
+        published = std::min(ring_->published(), limit_);
         if (readLocal_ == published) return ended && seam && *seam == readLocal_ ? Fetch::End : Fetch::Underrun;
     }
     std::copy_n(ring_->frame(readLocal_), channels_, frame);
@@ -71,6 +72,8 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     }
     const float stepL = (targetL - gainL_) / static_cast<float>(frames);
     const float stepR = (targetR - gainR_) / static_cast<float>(frames);
+    // The most this pass can read: the frames the phase moves over, frames a and b, one spare.
+    limit_ = claimUpTo(readLocal_ + static_cast<uint64_t>(phase_ + frames * ratio) + 3);
 
     uint32_t output = 0;  // frames output so far in this block
     // When frame a is where the source starts again (a loop), the position restarts and the

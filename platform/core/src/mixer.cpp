@@ -53,6 +53,7 @@ bool Mixer::readyFor(uint32_t frames) {
 void Mixer::render(float *out, uint32_t frames) noexcept {
     const auto begin = std::chrono::steady_clock::now();
     const uint64_t pass = passStarted_.fetch_add(1, std::memory_order_seq_cst) + 1;
+    period_.store(frames, std::memory_order_relaxed);
     for (uint32_t done = 0; done < frames;) {
         const uint32_t n = std::min(frames - done, kMaxBlock);
         renderBlock(out + static_cast<size_t>(done) * 2, n);

@@ -34,6 +34,11 @@ public:
     // The clock of the frame the listener hears now: a real output holds what it was given for
     // a while. Virtual outputs have nothing in between: the clock itself.
     uint64_t heardClock() const;
+    // Frames of the latest render call (a device period), or 10 ms' worth before the first.
+    uint32_t periodFrames() const {
+        const uint32_t period = period_.load(std::memory_order_relaxed);
+        return period ? period : rate_ / 100;
+    }
     // From the output after each render call: frames rendered and not heard yet.
     void setUnheard(uint64_t frames) noexcept;
 
@@ -72,6 +77,7 @@ private:
     std::atomic<bool> delayed_{false};  // the output reports what it holds (a real one)
     std::atomic<float> masterGain_{1.0f};
     std::atomic<uint64_t> busyNs_{0};
+    std::atomic<uint32_t> period_{0};
     dsp::EaxEnvironment environment_;
     SpscQueue<SyncEvent, 1024> events_;
 };

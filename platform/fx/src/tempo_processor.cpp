@@ -17,8 +17,9 @@ constexpr double kBlockOutputFrames = 256.0;
 constexpr int64_t kMinBlockFrames = 16;
 constexpr int64_t kMaxBlockFrames = 2048;
 constexpr int64_t kPaddingFrames = 256;
-// Source frames kept for going back: more than a back end holds at any speed it is given.
-constexpr int64_t kKeptFrames = 32768;
+// Source frames kept for going back: more than a back end holds at any speed it is given, plus
+// a tempo stream's read-ahead at twice the normal speed (see TempoSource).
+constexpr int64_t kKeptFrames = 65536;
 // Output frames per step through a back end: controls are read again after each.
 constexpr int64_t kStepFrames = 256;
 constexpr int64_t kCrossfadeFrames = 256;
@@ -211,6 +212,31 @@ void TempoProcessor::restart(uint64_t sourceFrame, bool fade) {
     crossfadeAt_ = crossfadeLength_ = 0;
     fadeInLeft_ = fade ? fadeInLength_ : 0;
     positions_.reset(sourceFrame);
+    appliedGeneration_ = controls_.generation();
+    startRoute(routeOfControls(&standstill_));
+}
+
+bool TempoProcessor::takeBack(uint64_t outputFrame) {
+    outputFrame = std::min(outputFrame, emitted_);
+    const uint64_t sourceFrame = positions_.sourceFrameAt(outputFrame);
+    if (!source_.rewind(sourceFrame)) return false;
+    resumeAt(outputFrame, sourceFrame);
+    return true;
+}
+
+void TempoProcessor::takeBackTo(uint64_t outputFrame, uint64_t sourceFrame) {
+    source_.restart(sourceFrame);
+    resumeAt(std::min(outputFrame, emitted_), sourceFrame);
+}
+
+void TempoProcessor::resumeAt(uint64_t outputFrame, uint64_t sourceFrame) {
+    // The caller cross-fades from what it kept into this sound: no fade of our own.
+    emitted_ = outputFrame;
+    idealOutput_ = static_cast<double>(outputFrame);
+    sourceEnded_ = failed_ = false;
+    crossfadeAt_ = crossfadeLength_ = 0;
+    fadeInLeft_ = 0;
+    positions_.cut(idealOutput_, sourceFrame);
     appliedGeneration_ = controls_.generation();
     startRoute(routeOfControls(&standstill_));
 }

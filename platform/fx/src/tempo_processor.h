@@ -44,6 +44,15 @@ public:
     // in, so that a jump in what was already output does not click.
     void restart(uint64_t sourceFrame, bool fade = true);
 
+    // The output from `outputFrame` on (counted since the last restart, at most what was
+    // delivered) is dropped and made again with the current controls from the source frame it
+    // played; the count of output frames and the positions before it stay. False when that
+    // source frame is no longer kept: the caller moves the upstream there and calls takeBackTo.
+    bool takeBack(uint64_t outputFrame);
+    // As takeBack, the upstream now standing at `sourceFrame`, the frame output frame
+    // `outputFrame` played.
+    void takeBackTo(uint64_t outputFrame, uint64_t sourceFrame);
+
     // Source frame heard at output frame `outputFrame`, counted since the last restart.
     uint64_t sourceFrameAt(uint64_t outputFrame) const { return positions_.sourceFrameAt(outputFrame); }
 
@@ -58,6 +67,8 @@ private:
     void applyControls();
     void startRoute(const Route &route);
     void rebuild(const Route &route, bool crossfade);
+    // Goes on from output frame `outputFrame`, which plays `sourceFrame` (the next frame read).
+    void resumeAt(uint64_t outputFrame, uint64_t sourceFrame);
     StretchBackend &backend(uint32_t quality);
     int64_t produce(float *out, int64_t frames);
     int64_t produceDirect(float *out, int64_t frames);

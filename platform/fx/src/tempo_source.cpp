@@ -4,9 +4,10 @@ namespace velmor::platform::fx {
 
 namespace {
 
-// Decoded ahead of playback: enough to ride over the decoder thread's rounds, short enough
-// that tempo, rate and pitch changes are heard within a tenth of a second.
-constexpr uint64_t kReadAheadMs = 50;
+// Decoded ahead of playback: enough to ride over a late decoder thread on a busy machine. A
+// change of tempo, rate or pitch while the stream is heard does not wait for it to play: the
+// channel makes the sound again from about one device period ahead (takeBack).
+constexpr uint64_t kReadAheadMs = 300;
 
 }  // namespace
 
@@ -54,6 +55,15 @@ bool TempoSource::rewind(uint64_t frame) {
     const uint64_t bytes = frame * channels_ * 2;
     if (!BASS_ChannelSetPosition(source_, bytes)) return false;
     processor_.restart(frame, false);
+    return true;
+}
+
+bool TempoSource::takeBack(uint64_t /*seekTarget*/, uint64_t framesSinceSeek) {
+    // From the kept source frames when they reach back that far, else from the upstream moved.
+    if (processor_.takeBack(framesSinceSeek)) return true;
+    const uint64_t frame = processor_.sourceFrameAt(framesSinceSeek);
+    if (!BASS_ChannelSetPosition(source_, frame * channels_ * 2)) return false;
+    processor_.takeBackTo(framesSinceSeek, frame);
     return true;
 }
 

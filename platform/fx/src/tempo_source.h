@@ -39,6 +39,7 @@ public:
     int64_t read(float *out, int64_t frames) override;
     bool seek(uint64_t frame) override;
     bool rewind(uint64_t frame) override;
+    bool takeBack(uint64_t seekTarget, uint64_t framesSinceSeek) override;
     int64_t lengthFrames() const override { return length_; }
     const char *tags(uint32_t type) const override;
     bool isModule() const override { return module_; }

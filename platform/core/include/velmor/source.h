@@ -45,6 +45,17 @@ public:
     // again with the new ones. Called under the channel's source lock. Default: seek(frame).
     virtual bool rewind(uint64_t frame) { return seek(frame); }
 
+    // Goes back to the frame that came out of read() `framesSinceSeek` frames after the last
+    // seek to `seekTarget`, because what was read after it is made again (a control changed
+    // while the sound is heard; the channel cross-fades into the new sound). The count of frames
+    // since the seek goes on from there: positionOf stays right for the frames before it, which
+    // are still being played. Called under the channel's source lock; false when the source
+    // cannot go back (the channel then plays what it decoded ahead). Default: a seek, right for
+    // sources whose positions are the seek target plus the frames read.
+    virtual bool takeBack(uint64_t seekTarget, uint64_t framesSinceSeek) {
+        return seek(positionOf(seekTarget, framesSinceSeek));
+    }
+
     // Length in frames of the source's own timeline, -1 when unknown.
     virtual int64_t lengthFrames() const = 0;
 
@@ -95,10 +106,11 @@ VP_INTERNAL VpHandle createChannel(std::unique_ptr<Source> source, uint32_t flag
 // decoding channel. Safe to call from any thread except the real-time callback.
 VP_INTERNAL int64_t readDecodingChannel(VpHandle channel, float *out, int64_t frames);
 
-// What a playing channel decoded ahead and has not been heard yet (nothing of it, or nothing
-// since it was paused or stopped) is dropped and decoded again from the position heard, so that
-// a control changed now is heard from the first frame. A channel already being heard keeps its
-// read-ahead; decoding channels have none. False for an unknown handle.
+// A control of the sound changed: what a playing channel decoded ahead is made again. Nothing
+// of it heard yet (or nothing since a pause or stop): all of it, from the position heard, so the
+// change is heard from the first frame. A channel being heard keeps what its device plays within
+// about one period and cross-fades into the sound made again from there (see Source::takeBack).
+// Decoding channels have no read-ahead. False for an unknown handle.
 VP_INTERNAL bool dropUnheard(VpHandle channel);
 
 // True when `channel` is a live decoding channel.

@@ -17,6 +17,10 @@ public:
     uint32_t channelType() const override { return inner_->channelType(); }
     int64_t read(float *out, int64_t frames) override;
     bool seek(uint64_t frame) override { return inner_->seek(frame); }
+    bool rewind(uint64_t frame) override { return inner_->rewind(frame); }
+    bool takeBack(uint64_t seekTarget, uint64_t framesSinceSeek) override {
+        return inner_->takeBack(seekTarget, framesSinceSeek);
+    }
     int64_t lengthFrames() const override { return inner_->lengthFrames(); }
     const char *tags(uint32_t type) const override { return inner_->tags(type); }
     bool isModule() const override { return inner_->isModule(); }

@@ -52,6 +52,11 @@ void EffectChain::process(float *samples, uint32_t frames) noexcept {
     for (Entry &entry : entries_) entry.effect->process(samples, frames);
 }
 
+bool EffectChain::empty() {
+    std::lock_guard lock(mutex_);
+    return entries_.empty();
+}
+
 void EffectChain::restart(uint32_t rate, uint32_t channels) {
     struct Fresh {
         uint32_t handle;

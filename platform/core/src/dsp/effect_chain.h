@@ -26,6 +26,7 @@ public:
     bool setParameters(uint32_t handle, const void *block, bool *accepted);
     bool getParameters(uint32_t handle, void *block);
     void process(float *samples, uint32_t frames) noexcept;
+    bool empty();
     // Replaces every effect by a fresh one with the same parameters and nothing in its
     // memory, for audio that starts over.
     void restart(uint32_t rate, uint32_t channels);
