@@ -268,20 +268,26 @@ TEST(TempoStreamTest, SettingsMadeBeforePlayAreHeardFromTheFirstFrame) {
 // How long after a change, made while playing, the output shows it.
 struct LiveChange {
     const char *name;
+    uint32_t quality;
     std::function<bool(VpHandle)> apply;
     std::function<bool(const std::vector<float> &window)> shows;
+    int64_t allowedMs;  // a device period, the cross-fade, the 20 ms window and the stretcher's latency
 };
 
-TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithin100ms) {
+TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithinAPeriodAndTheStretchersLatency) {
     auto frequencyNear = [](double hz) {
         return [hz](const std::vector<float> &w) { return std::fabs(velmor::test::frequency(w, kRate) - hz) < hz * 0.01; };
     };
+    auto pitchUp = [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, -1.0f, 12.0f) != 0; };
     const LiveChange changes[] = {
-        {"pitch", [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, -1.0f, 12.0f) != 0; }, frequencyNear(880.0)},
-        {"rate", [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, kRate * 1.5f, -100.0f) != 0; }, frequencyNear(660.0)},
-        {"tempo_and_pitch", [](VpHandle t) { return BASS_FX_TempoSet(t, -30.0f, -1.0f, -12.0f) != 0; }, frequencyNear(220.0)},
-        {"volume", [](VpHandle t) { return BASS_ChannelSetAttributes(t, -1, 25, -101) != 0; },
-         [](const std::vector<float> &w) { return velmor::test::peak(w) < 0.2; }},
+        {"pitch", 0, pitchUp, frequencyNear(880.0), 60},
+        {"rate", 0, [](VpHandle t) { return BASS_FX_TempoSet(t, -100.0f, kRate * 1.5f, -100.0f) != 0; },
+         frequencyNear(660.0), 60},
+        {"tempo_and_pitch", 0, [](VpHandle t) { return BASS_FX_TempoSet(t, -30.0f, -1.0f, -12.0f) != 0; },
+         frequencyNear(220.0), 60},
+        {"volume", 0, [](VpHandle t) { return BASS_ChannelSetAttributes(t, -1, 25, -101) != 0; },
+         [](const std::vector<float> &w) { return velmor::test::peak(w) < 0.2; }, 60},
+        {"pitch_high_quality", 1, pitchUp, frequencyNear(880.0), 150},
     };
     for (const LiveChange &change : changes) {
         SCOPED_TRACE(change.name);
@@ -289,19 +295,24 @@ TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithin100ms) {
         ASSERT_TRUE(session.ok());
         const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 1.2), "live.wav"), VP_FX_FREESOURCE);
         ASSERT_NE(tempo, 0u);
+        ASSERT_TRUE(BASS_ChannelSetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, static_cast<float>(change.quality)));
         ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
         ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelGetPosition(tempo) >= kBytesPerSecond / 2; }));
-        const auto heardAtChange = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
+        const auto heardBefore = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
         ASSERT_TRUE(change.apply(tempo));
+        // Measured from where the stream stood once the call returned: a busy machine may hold
+        // this thread back between the call and the position, never the other way round.
+        const auto heardAfter = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
         ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; }));
         const Audio heard = session.finish();
 
         const auto left = velmor::test::channel(heard, 0);
         // Where the call was made: after the frames the stream had played by then.
-        const int64_t changeAt = frameAfterSound(left, heardAtChange);
+        const int64_t changeAt = frameAfterSound(left, heardAfter);
         const int64_t window = kRate / 50;
         int64_t shownAt = -1;
-        for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()); at += kRate / 1000) {
+        for (int64_t at = frameAfterSound(left, heardBefore) - window; at + window <= static_cast<int64_t>(left.size());
+             at += kRate / 1000) {
             if (change.shows(std::vector<float>(left.begin() + at, left.begin() + at + window))) {
                 shownAt = at + window;
                 break;
@@ -309,11 +320,46 @@ TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithin100ms) {
         }
         ASSERT_GE(shownAt, 0);
         // Sound played unchanged after the call; a block the busy machine missed is no sound.
-        const int64_t unchanged = soundBetween(left, changeAt, shownAt);
+        const int64_t unchanged = shownAt > changeAt ? soundBetween(left, changeAt, shownAt) : 0;
         RecordProperty(std::string(change.name) + "_heard_after_ms", static_cast<int>(unchanged * 1000 / kRate));
-        EXPECT_LT(unchanged, kRate / 10) << "heard after " << unchanged * 1000 / kRate << " ms";
+        EXPECT_LE(unchanged, kRate * change.allowedMs / 1000) << "heard after " << unchanged * 1000 / kRate << " ms";
         BASS_StreamFree(tempo);
     }
+}
+
+TEST(TempoStreamTest, AChangeWhileHeardKeepsThePositionAndTheSoundWhole) {
+    // The read-ahead made at normal speed is replaced from about one device period on: the
+    // source goes on from the frame heard there, at half speed, with no part of it lost or
+    // played twice and no click where the new sound comes in.
+    WavSession session;
+    ASSERT_TRUE(session.ok());
+    const VpHandle source = decodingStream(velmor::test::sine(440.0, 1.2), "whole.wav");
+    const uint64_t length = BASS_StreamGetLength(source);
+    const VpHandle tempo = BASS_FX_TempoCreate(source, VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelGetPosition(tempo) >= kBytesPerSecond * 4 / 10; }));
+    const double before = static_cast<double>(BASS_ChannelGetPosition(tempo)) / kBytesPerSecond;
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -50.0f, -1.0f, -100.0f));
+    const double after = static_cast<double>(BASS_ChannelGetPosition(tempo)) / kBytesPerSecond;
+    // The position goes on from where it stood: the sound kept is still reported as played.
+    EXPECT_GE(after, before);
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; },
+                                        std::chrono::seconds(20)));
+    const uint64_t endPosition = BASS_ChannelGetPosition(tempo);
+    const auto left = velmor::test::channel(session.finish(), 0);
+    EXPECT_EQ(endPosition, length);
+
+    // Source heard at normal speed up to the cut (between the two positions and a device
+    // period after), the rest at half speed.
+    const double heard = secondsWithSound(left);
+    EXPECT_GE(heard, 1.2 + (1.2 - (after + 0.03)) - 0.02);
+    EXPECT_LE(heard, 1.2 + (1.2 - before) + 0.02);
+    const int64_t start = velmor::test::firstAbove(left, 0.01f);
+    const int64_t end = velmor::test::lastAbove(left, 0.01f);
+    ASSERT_GE(start, 0);
+    EXPECT_LT(velmor::test::largestStep(left, start, end), 0.5 * 2 * M_PI * 440 / kRate * 1.5);
+    BASS_StreamFree(tempo);
 }
 
 TEST(TempoStreamTest, SeekWhilePlayingGoesOnFromTheNewSourcePosition) {
