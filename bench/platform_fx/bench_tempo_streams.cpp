@@ -5,11 +5,12 @@
 //   - stretch: tempo -40 %, pitch +3 semitones over a 16-bit WAV file, against `soundstretch`
 //     with the same settings on the same file (target: ratio >= 1.0), and the high-quality
 //     stretcher's cost in share of one core while it plays (target: under 40 %);
-//   - change latency: how long after a pitch change the output has the new pitch, offline plus
-//     the read-ahead of a playing stream (targets: standard 60 ms, high quality 150 ms).
+//   - change latency: how long after a pitch change on a stream being played (on a virtual
+//     output) the new pitch is heard (targets: standard 60 ms, high quality 150 ms).
 //
 // Usage: bench_tempo_streams [seconds of audio, default 30]
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -20,9 +21,7 @@
 
 #include "fixtures.h"
 #include "process_time.h"
-#include "audio_reader.h"
 #include "signal.h"
-#include "tempo_processor.h"
 #include "velmor/platform.h"
 
 namespace {
@@ -133,39 +132,73 @@ void stretch(const std::string &wav, double seconds) {
                 "tempo stream, high quality", best[2], seconds / best[2], share, verdict(share < 40.0));
 }
 
-// Milliseconds from a pitch change (+12 semitones on a 440 Hz tone) until 20 ms windows of the
-// output are within 1 % of 880 Hz, offline.
-double changeLatencyMs(uint32_t quality) {
-    platform::fx::test::AudioReader source(test::sine(440.0, 2.0, kRate, 1));
-    platform::fx::TempoControls controls(kRate);
-    controls.setQuality(quality);
-    controls.apply(-20.0f, platform::fx::kKeepRate, 0.0f);
-    platform::fx::TempoProcessor processor(source, kRate, 1, controls);
-    std::vector<float> out, block(256);
-    const size_t changeAt = kRate / 2;
-    for (int64_t got; (got = processor.read(block.data(), 256)) > 0;) {
-        out.insert(out.end(), block.begin(), block.begin() + got);
-        if (out.size() == changeAt / 256 * 256) controls.apply(platform::fx::kKeepTempo, platform::fx::kKeepRate, 12.0f);
+// A pitch change (+12 semitones on a 440 Hz tone) on a stream being played on a virtual WAV
+// output: the channel replaces what it decoded ahead from about one device period on. Heard
+// after = milliseconds of sound from the frame playing when the call returned until the end of
+// the first 20 ms window at 880 Hz (the window is part of the figure, as a listener needs a
+// moment to hear a pitch); the call's own time is reported as well, as on a sound card the
+// first frames of the new sound must be made within it.
+struct HeardChange {
+    double heardMs = -1, callMs = -1;
+};
+
+HeardChange changeHeardWhilePlaying(const std::string &tone, const std::string &out, uint32_t quality) {
+    constexpr int kWavOutput = 1;
+    HeardChange result;
+    if (!BASS_Init(kWavOutput, kRate, 0, nullptr, nullptr)) return result;
+    const VpHandle tempo = BASS_FX_TempoCreate(openDecoding(tone), VP_FX_FREESOURCE);
+    BASS_ChannelSetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, static_cast<float>(quality));
+    BASS_ChannelPlay(tempo, 0);
+    const bool started = test::waitUntil([&] { return BASS_ChannelGetPosition(tempo) >= kRate * 4 / 2; });
+    const auto before = std::chrono::steady_clock::now();
+    BASS_FX_TempoSet(tempo, -100.0f, -1.0f, 12.0f);
+    result.callMs = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - before).count();
+    const auto changedAt = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
+    test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; }, std::chrono::seconds(20));
+    BASS_StreamFree(tempo);
+    BASS_Free();
+    const std::vector<float> left = test::channel(test::readAudio(out), 0);
+    const int64_t start = test::firstAbove(left, 0.01f);
+    if (!started || start < 0) return result;
+    const int64_t from = start + changedAt;  // normal speed up to the change
+    const int64_t window = kRate / 50;
+    for (int64_t at = from - window; at + window <= static_cast<int64_t>(left.size()); at += kRate / 1000) {
+        const std::vector<float> part(left.begin() + at, left.begin() + at + window);
+        if (std::fabs(test::frequency(part, kRate) - 880.0) < 8.8) {
+            result.heardMs = std::max<int64_t>(0, at + window - from) * 1000.0 / kRate;
+            break;
+        }
     }
-    const size_t window = kRate / 50;
-    for (size_t at = changeAt / 256 * 256; at + window <= out.size(); at += kRate / 1000) {
-        const std::vector<float> part(out.begin() + static_cast<long>(at), out.begin() + static_cast<long>(at + window));
-        if (std::fabs(test::frequency(part, kRate) - 880.0) < 8.8) return (at + window - changeAt / 256 * 256) * 1000.0 / kRate;
-    }
-    return -1;
+    return result;
 }
 
-void changeLatency() {
-    constexpr double kReadAheadMs = 50.0;  // what a playing tempo stream decodes ahead
-    std::printf("\nchange heard after (offline + %.0f ms read-ahead)\n", kReadAheadMs);
+void changeLatency(const test::TempDir &dir) {
+    const std::string tone = (dir / "tone.wav").string();
+    if (!test::writeAudio(tone, test::sine(440.0, 1.0, kRate, 2), test::FileFormat::Wav16)) return;
+    const std::string out = (dir / "out.wav").string();
+    std::printf("\nchange heard while playing (median of %d runs; a device period of 10 ms)\n", kTurns);
     const struct {
         const char *name;
         uint32_t quality;
         double target;
     } modes[] = {{"standard", 0, 60.0}, {"high quality", 1, 150.0}};
     for (const auto &m : modes) {
-        const double ms = changeLatencyMs(m.quality) + kReadAheadMs;
-        std::printf("  %-30s %6.0f ms (target <= %.0f ms): %s\n", m.name, ms, m.target, verdict(ms <= m.target));
+        std::vector<double> heard, call;
+        for (int turn = 0; turn < kTurns; ++turn) {
+            const HeardChange c = changeHeardWhilePlaying(tone, out, m.quality);
+            if (c.heardMs < 0) continue;
+            heard.push_back(c.heardMs);
+            call.push_back(c.callMs);
+        }
+        if (heard.empty()) {
+            std::printf("  %-30s could not be measured\n", m.name);
+            continue;
+        }
+        std::sort(heard.begin(), heard.end());
+        std::sort(call.begin(), call.end());
+        const double ms = heard[heard.size() / 2];
+        std::printf("  %-30s %6.0f ms (target <= %.0f ms): %s   the call took %.1f ms\n", m.name, ms, m.target,
+                    verdict(ms <= m.target), call[call.size() / 2]);
     }
 }
 
@@ -174,6 +207,8 @@ void changeLatency() {
 int main(int argc, char **argv) {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 30.0;
     test::TempDir dir;
+    // The change latency plays on a virtual output writing here; set before the first device.
+    setenv("VELMOR_VIRTUAL_OUTPUTS", ("wav:" + (dir / "out.wav").string()).c_str(), 1);
     const test::Audio music = material(seconds);
     const std::string mp3 = (dir / "music.mp3").string();
     if (!test::writeAudio(mp3, music, test::FileFormat::Mp3)) {
@@ -187,6 +222,6 @@ int main(int argc, char **argv) {
         return 1;
     }
     stretch(wav, seconds);
-    changeLatency();
+    changeLatency(dir);
     return 0;
 }
