@@ -210,6 +210,10 @@ private:
     uint64_t replayFrom_ = 0, replayEnd_ = 0;
     std::vector<float> crossfade_;
     uint64_t crossfadeLength_ = 0, crossfadeAt_ = 0;
+    // Milliseconds the latest replacement took to write its first frames, of the effects only
+    // and of the source: the first of a source is given the time a slow stretcher takes to
+    // start again.
+    double replaceMs_[2] = {0.0, 10.0};
 
     // Consumer state (mixer while playing).
     std::vector<float> a_, b_, out_;

@@ -18,6 +18,7 @@
 // effects start afresh, warmed up on the frames before the fence, so their memory (an echo, a
 // filter's state) is what it was there.
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 
@@ -28,8 +29,8 @@ namespace velmor::platform {
 
 namespace {
 
-// How far beyond one device period the fence goes: the mixer's pass in progress and the time
-// the replacement takes to write its first frames.
+// How far beyond one device period the fence goes: the mixer's pass in progress, plus the time
+// the replacement takes to write its first frames (measured on each, see replaceMs_).
 constexpr double kCutAheadMs = 3.0;
 // Written before the gate opens, beyond the cross-fade: the decoder thread takes over from there.
 constexpr double kFirstWriteMs = 10.0;
@@ -64,8 +65,9 @@ uint64_t Channel::claimUpTo(uint64_t want) noexcept {
 }
 
 bool Channel::replaceAhead(bool sourceChanged) {
+    const auto began = std::chrono::steady_clock::now();
     const uint64_t written = ring_->writeIndex();
-    const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(kCutAheadMs));
+    const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(kCutAheadMs + replaceMs_[sourceChanged]));
     // The source goes back only within its current pass: not past the end it reported (the
     // end is queued for the mixer), nor to before a loop's restart.
     const bool canGoBack = !sourceEnded_.load() && ringAtMove_ <= cut;
@@ -90,6 +92,10 @@ bool Channel::replaceAhead(bool sourceChanged) {
     ring_->truncate(cut);
     fillLocked(cut + crossfadeLength_ + framesAhead(kFirstWriteMs));
     openGate(cut);
+    // The next cut leaves room for as long as this one took (a slow stretcher starting again);
+    // a single quick one does not take all of that room away at once.
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    replaceMs_[sourceChanged] = std::max(took, replaceMs_[sourceChanged] / 2);
     return true;
 }
 
