@@ -362,6 +362,39 @@ TEST(TempoStreamTest, AChangeWhileHeardKeepsThePositionAndTheSoundWhole) {
     BASS_StreamFree(tempo);
 }
 
+TEST(TempoStreamTest, ARampOfQuickStepsIsHeardToItsEndWithoutAClick) {
+    // Fifty pitch steps 2 ms apart, as a brake makes them: steps that come quicker than a
+    // replacement are gathered, and the last value is heard soon after the last step.
+    WavSession session;
+    ASSERT_TRUE(session.ok());
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 1.2), "ramp.wav"), VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelGetPosition(tempo) >= kBytesPerSecond * 3 / 10; }));
+    constexpr int kSteps = 50;
+    for (int step = 1; step <= kSteps; ++step) {
+        ASSERT_TRUE(BASS_FX_TempoSet(tempo, -100.0f, -1.0f, 12.0f * step / kSteps));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // the pace of the ramp
+    }
+    const auto lastStep = static_cast<int64_t>(BASS_ChannelGetPosition(tempo) / 4);
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; }));
+    const auto left = velmor::test::channel(session.finish(), 0);
+
+    const int64_t changeAt = frameAfterSound(left, lastStep);
+    const int64_t window = kRate / 50;
+    int64_t shownAt = -1;
+    for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()) && shownAt < 0; at += kRate / 1000)
+        if (std::fabs(velmor::test::frequency(std::vector<float>(left.begin() + at, left.begin() + at + window), kRate) - 880.0) < 8.8)
+            shownAt = at + window;
+    ASSERT_GE(shownAt, 0);
+    // A device period, the gathering gap (20 ms), the cross-fade, the window and the stretcher.
+    EXPECT_LE(shownAt > changeAt ? soundBetween(left, changeAt, shownAt) : 0, kRate * 80 / 1000);
+    const int64_t start = velmor::test::firstAbove(left, 0.01f);
+    ASSERT_GE(start, 0);
+    EXPECT_LT(velmor::test::largestStep(left, start, velmor::test::lastAbove(left, 0.01f)), 0.5 * 2 * M_PI * 880 / kRate * 1.5);
+    BASS_StreamFree(tempo);
+}
+
 TEST(TempoStreamTest, SeekWhilePlayingGoesOnFromTheNewSourcePosition) {
     // A loop section starts over: the position moves back while the stream plays. (That the
     // restart fades in rather than clicks is checked offline, on the stretcher itself.)

@@ -212,6 +212,7 @@ void Channel::resetConsumer() {
     fadeInLeft_ = 0;
     gate_.store(0);
     limit_ = 0;
+    pendingReplace_.store(0);  // everything ahead is made from here with the settings in force
     ringAtMove_ = replayFrom_ = replayEnd_ = 0;
     crossfadeLength_ = crossfadeAt_ = 0;
 }

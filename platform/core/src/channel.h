@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <mutex>
@@ -210,6 +211,12 @@ private:
     uint64_t replayFrom_ = 0, replayEnd_ = 0;
     std::vector<float> crossfade_;
     uint64_t crossfadeLength_ = 0, crossfadeAt_ = 0;
+    // Changes that come quicker than kReplaceGapMs after a replacement wait for the decoder
+    // thread's round (a ramp of many small steps, such as a brake, is not made again at every
+    // step): bit 1 effects, bit 2 the source. `lastReplace_` under sourceMutex_.
+    std::atomic<uint32_t> pendingReplace_{0};
+    std::chrono::steady_clock::time_point lastReplace_{};
+    void replacePending();
     // Milliseconds the latest replacement took to write its first frames, of the effects only
     // and of the source: the first of a source is given the time a slow stretcher takes to
     // start again.

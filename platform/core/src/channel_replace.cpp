@@ -36,6 +36,9 @@ constexpr double kCutAheadMs = 3.0;
 constexpr double kFirstWriteMs = 10.0;
 // Frames before the fence the fresh effects run over, to hold what the old ones held.
 constexpr uint32_t kWarmMs = 200;
+// The least time between two replacements of one channel; changes in between are gathered.
+constexpr auto kReplaceGap = std::chrono::milliseconds(20);
+constexpr uint32_t kPendingEffects = 1, kPendingSource = 2;
 
 }  // namespace
 
@@ -66,6 +69,13 @@ uint64_t Channel::claimUpTo(uint64_t want) noexcept {
 
 bool Channel::replaceAhead(bool sourceChanged) {
     const auto began = std::chrono::steady_clock::now();
+    if (began - lastReplace_ < kReplaceGap) {
+        pendingReplace_.fetch_or(sourceChanged ? kPendingSource : kPendingEffects, std::memory_order_release);
+        return false;
+    }
+    lastReplace_ = began;
+    // A source made again goes through the effects again too.
+    pendingReplace_.fetch_and(sourceChanged ? 0 : ~kPendingEffects, std::memory_order_acq_rel);
     const uint64_t written = ring_->writeIndex();
     const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(kCutAheadMs + replaceMs_[sourceChanged]));
     // The source goes back only within its current pass: not past the end it reported (the
@@ -97,6 +107,17 @@ bool Channel::replaceAhead(bool sourceChanged) {
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     replaceMs_[sourceChanged] = std::max(took, replaceMs_[sourceChanged] / 2);
     return true;
+}
+
+void Channel::replacePending() {
+    // The decoder thread: a control operation under way (it may wait for the mixer) is not
+    // waited for; the next round comes back. A channel no longer heard keeps its change
+    // pending until it is heard again.
+    std::unique_lock control(controlMutex_, std::try_to_lock);
+    if (!control || !playing() || !heard_.load() || ended_.load()) return;
+    std::lock_guard lock(sourceMutex_);
+    if (std::chrono::steady_clock::now() - lastReplace_ < kReplaceGap) return;
+    replaceAhead(pendingReplace_.load(std::memory_order_acquire) & kPendingSource);
 }
 
 void Channel::keepCrossfade(uint64_t cut) {
