@@ -1,8 +1,10 @@
 #include "command_line.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <iterator>
 #include <limits>
 #include <string_view>
@@ -44,6 +46,8 @@ public:
             line.command = Command::Play;
         } else if (name == "render") {
             line.command = Command::Render;
+        } else if (name == "export") {
+            line.command = Command::Export;
         } else if (name == "inputs") {
             line.command = Command::Inputs;
         } else if (name == "levels") {
@@ -63,6 +67,7 @@ public:
             }
         }
         if (!takePositional(positional, line) || !checkOptions(line)) return fail(error_);
+        if (line.command == Command::Export && !takeExportFormat(line)) return fail(error_);
         return ParseResult{line, {}};
     }
 
@@ -87,13 +92,18 @@ private:
             line.showBpm = true;
             return true;
         }
-        const bool known = name == "--tempo" || name == "--pitch" || name == "--quality" || name == "--from" || name == "--to" ||
-                           name == "--output" || name == "--eq" || name == "--fx" || name == "--seconds";
+        const bool known = name == "--tempo" || name == "--rate" || name == "--pitch" || name == "--quality" ||
+                           name == "--from" || name == "--to" || name == "--output" || name == "--eq" || name == "--fx" ||
+                           name == "--seconds";
         if (!known) return refuse("unknown option '" + name + "'");
         const bool levels = name == "--seconds";
+        const bool playing = name == "--output" || name == "--eq" || name == "--fx";
         if (levels && line.command != Command::Levels) return refuse("option '" + name + "' belongs to levels");
-        if (!levels && line.command != Command::Play && line.command != Command::Render)
+        if (playing && line.command != Command::Play && line.command != Command::Render)
             return refuse("option '" + name + "' belongs to play and render");
+        if (!levels && !playing && line.command != Command::Play && line.command != Command::Render &&
+            line.command != Command::Export)
+            return refuse("option '" + name + "' belongs to play and render, and export");
         if (!value) {
             if (next_ + 1 >= arguments_.size()) return refuse("option '" + name + "' needs a value");
             value = arguments_[++next_];
@@ -107,11 +117,11 @@ private:
     }
 
     bool storeOption(const std::string &name, const std::string &value, PlayOptions &play) {
-        if (name == "--tempo") {
-            const auto tempo = parseNumber<float>(value);
-            if (!tempo || !std::isfinite(*tempo) || *tempo < -90.0f || *tempo > 90.0f)
-                return refuse("--tempo takes a percentage from -90 to 90");
-            return setOnce(play.tempoPercent, *tempo, name);
+        if (name == "--tempo" || name == "--rate") {
+            const auto percent = parseNumber<float>(value);
+            if (!percent || !std::isfinite(*percent) || *percent < -90.0f || *percent > 90.0f)
+                return refuse(name + " takes a percentage from -90 to 90");
+            return setOnce(name == "--tempo" ? play.tempoPercent : play.ratePercent, *percent, name);
         }
         if (name == "--pitch") {
             const auto pitch = parseNumber<int>(value);
@@ -195,7 +205,8 @@ private:
         case Command::Bpm:
         case Command::Levels:
         case Command::Play: wanted = 1; break;
-        case Command::Render: wanted = 2; break;
+        case Command::Render:
+        case Command::Export: wanted = 2; break;
         }
         if (positional.size() < wanted)
             return refuse(line.command == Command::Levels ? "missing input number" : "missing file name");
@@ -222,6 +233,21 @@ private:
                 return refuse("the WAV path cannot contain ';'");
         }
         return true;
+    }
+
+    // The export format named by the written file's extension.
+    bool takeExportFormat(CommandLine &line) {
+        std::string extension = std::filesystem::path(line.renderPath).extension().string();
+        for (char &c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        static constexpr std::pair<const char *, int32_t> kFormats[] = {
+            {".wav", DJ_EXPORT_WAV}, {".flac", DJ_EXPORT_FLAC}, {".ogg", DJ_EXPORT_OGG_VORBIS},
+            {".oga", DJ_EXPORT_OGG_VORBIS}, {".mp3", DJ_EXPORT_MP3}};
+        for (const auto &[known, format] : kFormats) {
+            if (extension != known) continue;
+            line.exportFormat = format;
+            return true;
+        }
+        return refuse("export writes .wav, .flac, .ogg or .mp3 files; '" + line.renderPath + "' is none of them");
     }
 
     const std::vector<std::string> &arguments_;
@@ -251,14 +277,18 @@ std::string usageText() {
            "  render FILE OUT.wav [OPTIONS]\n"
            "                              play through a virtual WAV output into OUT.wav: the file\n"
            "                              holds exactly what the engine played; it runs in real time\n"
+           "  export FILE OUT [OPTIONS]   write the sound (or --from/--to of it) at --tempo, --rate,\n"
+           "                              --pitch and --quality into OUT, faster than real time; the\n"
+           "                              format follows OUT's extension: .wav, .flac, .ogg or .mp3\n"
            "  inputs                      list the input devices and their lines with levels\n"
            "  levels INPUT [--seconds N]  live level meter of an input (number from 'vlm inputs');\n"
            "                              Ctrl-C (or the end of N seconds) stops it\n"
            "  mixers                      list the sound-card mixers and their volumes\n"
            "  help, --help, -h            this text\n"
            "\n"
-           "Options of play and render:\n"
+           "Options of play, render and export (--output, --eq and --fx not of export):\n"
            "  --tempo PCT                 speed without pitch change, -90 to 90 percent\n"
+           "  --rate PCT                  speed and pitch together, -90 to 90 percent\n"
            "  --pitch SEMITONES           pitch without speed change, -50 to 50\n"
            "  --quality standard|high     how tempo and pitch stretch: standard (low latency) or high\n"
            "                              (finer transients)\n"

@@ -8,7 +8,7 @@
 
 namespace velmor::vlm {
 
-enum class Command { Help, Devices, Info, Bpm, Play, Render, Inputs, Levels, Mixers };
+enum class Command { Help, Devices, Info, Bpm, Play, Render, Export, Inputs, Levels, Mixers };
 
 // One equalizer band of --eq: centre Hz (80..16000), width in semitones (1..36), gain in dB
 // (-15..15).
@@ -18,9 +18,11 @@ struct EqualizerBandOption {
     int16_t gain;
 };
 
-// Options shared by play and render. Times are milliseconds of the sound's own time.
+// Options shared by play, render and export (export takes the first six). Times are
+// milliseconds of the sound's own time.
 struct PlayOptions {
     std::optional<float> tempoPercent;      // -90..90, speed without pitch change
+    std::optional<float> ratePercent;       // -90..90, speed and pitch together
     std::optional<int16_t> pitchSemitones;  // -50..50, pitch without speed change
     std::optional<int16_t> stretchQuality;  // DjStretchQuality
     std::optional<uint32_t> fromMs;
@@ -36,9 +38,10 @@ inline constexpr const char *kEffectNames[] = {"chorus", "compressor", "distorti
 
 struct CommandLine {
     Command command = Command::Help;
-    std::string file;        // info, bpm, play, render
+    std::string file;        // info, bpm, play, render, export
     bool showBpm = false;    // info --bpm: also detect the tempo
-    std::string renderPath;  // render
+    std::string renderPath;  // render, export: the file written
+    int32_t exportFormat = 0;  // export: DjExportFormat, from renderPath's extension
     PlayOptions play;
     int16_t input = 0;                      // levels: the input number from 'vlm inputs'
     std::optional<uint32_t> levelSeconds;   // levels: how long to show the meter (default: until Ctrl-C)

@@ -2,7 +2,9 @@
 
 #include <array>
 #include <cctype>
+#include <algorithm>
 #include <chrono>
+#include <climits>
 #include <filesystem>
 #include <optional>
 
@@ -56,6 +58,9 @@ int applyOptions(int16_t player, const PlayOptions &options, std::ostream &err) 
     if (options.tempoPercent)
         if (const int16_t r = djSetTempoPerc(player, *options.tempoPercent); r != DJ_OK)
             return engineError(err, "tempo", r);
+    if (options.ratePercent)
+        if (const int16_t r = djSetRatePerc(player, *options.ratePercent); r != DJ_OK)
+            return engineError(err, "rate", r);
     if (options.pitchSemitones)
         if (const int16_t r = djSetPitch(player, *options.pitchSemitones); r != DJ_OK)
             return engineError(err, "pitch", r);
@@ -301,6 +306,35 @@ int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err) {
     return kSuccess;
 }
 
+int runExport(const CommandLine &line, std::ostream &out, std::ostream &err) {
+    if (const auto why = notASoundFile(line.file)) {
+        err << "vlm: " << *why << '\n';
+        return kEngineError;
+    }
+    EngineSession session("null");  // a player needs an output; nothing is played on it
+    if (!session.started()) return platformMissing(err);
+    djInitOutputs(0, kBufferLengthMs);
+    djSetAutomaticBPM(0);
+    const Loaded loaded = loadSound(line.file, 0, session, err);
+    if (loaded.status != kSuccess) return loaded.status;
+    if (const int status = applyOptions(loaded.player, line.play, err); status != kSuccess) return status;
+    session.exported().watch(loaded.player);
+    const auto from = static_cast<int32_t>(std::min<uint32_t>(line.play.fromMs.value_or(0), INT32_MAX));
+    const auto to = static_cast<int32_t>(std::min<uint32_t>(line.play.toMs.value_or(0), INT32_MAX));
+    if (const int32_t started = djExportSound(loaded.player, line.renderPath.c_str(), from, to, line.exportFormat);
+        started != DJ_OK)
+        return engineError(err, "cannot export to '" + line.renderPath + "'", started);
+    const std::optional<int32_t> result = session.exported().wait(interruptRequested());
+    if (!result) {
+        djCancelExport(loaded.player);
+        out << "Stopped.\n";
+        return kInterrupted;
+    }
+    if (*result != DJ_OK) return engineError(err, "cannot export to '" + line.renderPath + "'", *result);
+    out << "Wrote " << line.renderPath << '\n';
+    return kSuccess;
+}
+
 int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std::ostream &err) {
     const ParseResult parsed = parseCommandLine(arguments);
     if (!parsed.commandLine) {
@@ -315,6 +349,7 @@ int runCommand(const std::vector<std::string> &arguments, std::ostream &out, std
     case Command::Bpm: return runBpm(line.file, out, err);
     case Command::Play:
     case Command::Render: return runPlay(line, out, err);
+    case Command::Export: return runExport(line, out, err);
     case Command::Inputs: return runInputs(out, err);
     case Command::Levels: return runLevels(line, out, err);
     case Command::Mixers: return runMixers(out, err);

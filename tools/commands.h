@@ -25,6 +25,8 @@ int runInfo(const std::string &file, bool showBpm, std::ostream &out, std::ostre
 int runBpm(const std::string &file, std::ostream &out, std::ostream &err);
 // Play, or render when line.command is Command::Render.
 int runPlay(const CommandLine &line, std::ostream &out, std::ostream &err);
+// The sound with the options written into a file through the engine's export.
+int runExport(const CommandLine &line, std::ostream &out, std::ostream &err);
 // Input devices, the level meter of one, and the sound-card mixers (capture_commands.cpp).
 int runInputs(std::ostream &out, std::ostream &err);
 int runLevels(const CommandLine &line, std::ostream &out, std::ostream &err);

@@ -112,6 +112,26 @@ std::optional<int32_t> BpmWatch::wait(std::chrono::milliseconds timeout) {
     return data_;
 }
 
+void ExportWatch::watch(int16_t player) {
+    std::lock_guard lock(mutex_);
+    player_ = player;
+    result_.reset();
+}
+
+void ExportWatch::onEvent(int16_t number, int32_t event, int32_t data) {
+    if (event != DJ_EVENT_EXPORT_FINISHED) return;
+    std::lock_guard lock(mutex_);
+    if (number != player_) return;
+    result_ = data;
+    ended_.notify_all();
+}
+
+std::optional<int32_t> ExportWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
+    std::unique_lock lock(mutex_);
+    while (!result_ && !interrupted.load()) ended_.wait_for(lock, poll);
+    return result_;
+}
+
 EngineSession::EngineSession(std::optional<std::string> virtualOutputs) {
     if (virtualOutputs) outputs_.emplace("VELMOR_VIRTUAL_OUTPUTS", *virtualOutputs);
     currentSession.store(this);
@@ -131,6 +151,7 @@ void EngineSession::eventsCallback(int16_t number, int32_t event, int32_t data) 
         session->netLoad_.onEvent(number, event, data);
         session->levels_.onEvent(number, event, data);
         session->bpm_.onEvent(number, event, data);
+        session->exported_.onEvent(number, event, data);
     }
 }
 

@@ -97,6 +97,24 @@ private:
     std::optional<int32_t> data_;       // guarded by mutex_
 };
 
+// Waits for the end of one player's export (event 30) and keeps its result.
+class ExportWatch {
+public:
+    void watch(int16_t player);
+    // Called from the engine's event threads.
+    void onEvent(int16_t number, int32_t event, int32_t data);
+    // Waits until the export has ended (its result code) or `interrupted` turns true (nullopt),
+    // checking the flag every `poll`.
+    std::optional<int32_t> wait(const std::atomic<bool> &interrupted,
+                                std::chrono::milliseconds poll = std::chrono::milliseconds(20));
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ended_;
+    int16_t player_ = -1;             // guarded by mutex_
+    std::optional<int32_t> result_;   // guarded by mutex_
+};
+
 class EngineSession {
 public:
     // virtualOutputs: the VELMOR_VIRTUAL_OUTPUTS list for this run, or nullopt to keep the
@@ -112,6 +130,7 @@ public:
     NetLoadWatch &netLoad() { return netLoad_; }
     LevelWatch &levels() { return levels_; }
     BpmWatch &bpm() { return bpm_; }
+    ExportWatch &exported() { return exported_; }
 
 private:
     static void eventsCallback(int16_t number, int32_t event, int32_t data);
@@ -121,6 +140,7 @@ private:
     NetLoadWatch netLoad_;
     LevelWatch levels_;
     BpmWatch bpm_;
+    ExportWatch exported_;
     bool started_ = false;
 };
 

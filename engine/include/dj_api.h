@@ -83,6 +83,9 @@ enum DjResult {
     DJ_ERR_NO_INPUT = -49,            /* no such input device */
     DJ_ERR_NO_INPUT_CHANNEL = -50,    /* no such input channel, or it cannot be selected */
     DJ_ERR_NO_RECORDER = -51,         /* no such recorder */
+    DJ_ERR_EXPORT_RUNNING = -52,      /* extension: an export of the player's sound is already running */
+    DJ_ERR_WRITE = -53,               /* extension: the file cannot be created or written */
+    DJ_ERR_CANCELLED = -54,           /* extension: the operation was cancelled */
     DJ_ERR_EXTENDED_OFF = -98,        /* modules and CD tracks are switched off by djInit */
     DJ_ERR_OTHER = -100               /* any other failure */
 };
@@ -119,7 +122,9 @@ enum DjEvent {
     DJ_EVENT_FADE_OUT_FINISHED = 25,
     DJ_EVENT_TRIGGER = 26,            /* data: the trigger's number */
     DJ_EVENT_CD_STATUS = 27,          /* number: drive; data: 0 open, 1 no disc, 2 disc, 3 in use */
-    DJ_EVENT_OVERVIEW_READY = 28      /* extension, djGetSoundOverview: data 0 ready, or DJ_ERR_FILE */
+    DJ_EVENT_OVERVIEW_READY = 28,     /* extension, djGetSoundOverview: data 0 ready, or DJ_ERR_FILE */
+    DJ_EVENT_EXPORT_PROGRESS = 29,    /* extension, djExportSound: data percent done, 0..100 */
+    DJ_EVENT_EXPORT_FINISHED = 30     /* extension, djExportSound: data 0 written, or a result code */
 };
 
 /* number: player, recorder or CD drive number (0 for the device-change event). */
@@ -402,6 +407,40 @@ DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *d
  * overview for this sound (internet streams, modules, CD tracks, sounds from memory); -6 the
  * file could not be decoded. */
 DJ_API int32_t djGetSoundOverview(int16_t player, int32_t points, float *minMax);
+
+/* Extension: export of the loaded sound into a file, faster than real time. A worker thread
+ * opens the player's file once more as a decoding tempo stream of its own (never the playing
+ * channel), gives it the player's current tempo, rate, pitch and stretch quality (a sound not
+ * loaded for mixing is exported at its own speed and pitch), applies the player's volume and
+ * balance as the output mixer does, and writes 2-channel audio at the sound's own sample rate
+ * through libsndfile in `format` (DjExportFormat). fromMs and toMs are the section in ms of the
+ * sound's own time, as play ranges are given; toMs 0 or negative means to the end of the sound
+ * (0, 0 is the whole sound), a toMs beyond the end stops at the end. The file is written under a
+ * temporary name in the target's folder and renamed to `path` once complete (an older file of
+ * that name is replaced then): a failed or cancelled export leaves no file under `path`.
+ * Progress arrives as DJ_EVENT_EXPORT_PROGRESS (data: percent, raised as it grows) and the end
+ * as DJ_EVENT_EXPORT_FINISHED (data 0 when the file is in place, DJ_ERR_CANCELLED after
+ * djCancelExport, DJ_ERR_WRITE when writing failed, or another result code), both with the
+ * player's number on the worker thread. Loading or closing the player's sound meanwhile does
+ * not disturb the export; djExit ends it without an event.
+ * 0 started; -1; -20 no sound; -40 the sound has no file (internet stream, module, CD track,
+ * memory); -3 path null or empty, an unknown format, fromMs negative or not before the end, or
+ * toMs positive and not after fromMs; -52 an export of this player is still running; -53 the
+ * file cannot be created there (no such folder, a folder in its place, no right to write);
+ * -21 the format cannot hold this sound (e.g. MP3 at a rate it has not); -6 the file cannot
+ * be decoded again; -23 the tempo stream cannot be made. */
+enum DjExportFormat {
+    DJ_EXPORT_WAV = 0,                /* 16-bit PCM WAV */
+    DJ_EXPORT_FLAC = 1,               /* 16-bit FLAC */
+    DJ_EXPORT_OGG_VORBIS = 2,         /* Ogg Vorbis (libsndfile's default quality) */
+    DJ_EXPORT_MP3 = 3                 /* MPEG Layer III (libsndfile's default bit rate) */
+};
+DJ_API int32_t djExportSound(int16_t player, const char *path, int32_t fromMs, int32_t toMs, int32_t format);
+/* Extension: cancels the player's export and waits for its worker, which removes its temporary
+ * file and raises DJ_EVENT_EXPORT_FINISHED with DJ_ERR_CANCELLED (unless it had finished
+ * already). When called from the events callback on the export's own worker, it only asks the
+ * worker to stop. 0 cancelled; -40 no export was running; -1. */
+DJ_API int32_t djCancelExport(int16_t player);
 
 /* ---- Playback control ---- */
 

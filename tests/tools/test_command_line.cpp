@@ -61,7 +61,14 @@ INSTANTIATE_TEST_SUITE_P(
                       Refused{{"levels", "-1"}, "input number"}, Refused{{"levels", "0", "--seconds", "0"}, "1 to 86400"},
                       Refused{{"levels", "0", "--tempo", "5"}, "belongs to play and render"},
                       Refused{{"play", "a.wav", "--seconds", "5"}, "belongs to levels"},
-                      Refused{{"inputs", "0"}, "unexpected argument"}, Refused{{"mixers", "x"}, "unexpected argument"}));
+                      Refused{{"inputs", "0"}, "unexpected argument"}, Refused{{"mixers", "x"}, "unexpected argument"},
+                      Refused{{"export", "a.wav"}, "missing file"},
+                      Refused{{"export", "a.wav", "out.aiff"}, ".wav, .flac, .ogg or .mp3"},
+                      Refused{{"export", "a.wav", "out"}, ".wav, .flac, .ogg or .mp3"},
+                      Refused{{"export", "a.wav", "o.wav", "--fx", "echo"}, "belongs to play and render"},
+                      Refused{{"export", "a.wav", "o.wav", "--output", "1"}, "belongs to play and render"},
+                      Refused{{"export", "a.wav", "o.wav", "--rate", "-91"}, "-90 to 90"},
+                      Refused{{"info", "a.wav", "--rate", "5"}, "and export"}));
 
 TEST(CommandLine, HelpDevicesAndInfo) {
     for (const Args &args : {Args{"--help"}, Args{"-h"}, Args{"help"}}) {
@@ -134,6 +141,23 @@ TEST(CommandLine, RenderTakesTheSourceThenTheWavPathAndTheLimitsOfTheRanges) {
     EXPECT_EQ(result.commandLine->renderPath, "out.wav");
     EXPECT_FLOAT_EQ(result.commandLine->play.tempoPercent.value(), 90.0f);
     EXPECT_EQ(result.commandLine->play.fromMs.value(), 0u);
+}
+
+TEST(CommandLine, ExportTakesItsFormatFromTheWrittenFilesExtension) {
+    const std::pair<const char *, int32_t> formats[] = {{"o.wav", DJ_EXPORT_WAV},
+                                                        {"o.FLAC", DJ_EXPORT_FLAC},
+                                                        {"dir.x/o.ogg", DJ_EXPORT_OGG_VORBIS},
+                                                        {"o.oga", DJ_EXPORT_OGG_VORBIS},
+                                                        {"o.Mp3", DJ_EXPORT_MP3}};
+    for (const auto &[path, format] : formats) {
+        const ParseResult result = parseCommandLine({"export", "in.mp3", path, "--rate=-20", "--quality", "high"});
+        ASSERT_TRUE(result.commandLine) << path << ": " << result.error;
+        EXPECT_EQ(result.commandLine->command, Command::Export);
+        EXPECT_EQ(result.commandLine->renderPath, path);
+        EXPECT_EQ(result.commandLine->exportFormat, format) << path;
+        EXPECT_FLOAT_EQ(result.commandLine->play.ratePercent.value(), -20.0f);
+        EXPECT_EQ(result.commandLine->play.stretchQuality.value(), DJ_STRETCH_HIGH);
+    }
 }
 
 TEST(CommandLine, InputsLevelsAndMixers) {

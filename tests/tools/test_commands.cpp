@@ -90,6 +90,35 @@ TEST_F(Commands, RenderOfARangeAnOctaveUp) {
     EXPECT_NEAR(heard.hz, 880.0, 4.0);
 }
 
+TEST_F(Commands, ExportWritesTheSectionAtTheSpeedAndPitchAsked) {
+    const std::string source = tone("tone.wav", 440.0, 4.0);
+    struct Case {
+        std::vector<std::string> options;
+        const char *name;
+        double seconds, hz;
+    };
+    const Case cases[] = {
+        {{"--tempo", "-20", "--from", "1000", "--to", "3000"}, "slow.flac", 2.5, 440.0},
+        {{"--rate", "-20", "--to", "2000"}, "low.ogg", 2.5, 352.0},
+        {{"--pitch", "12", "--quality", "high"}, "high.wav", 4.0, 880.0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string written = (dir / c.name).string();
+        std::vector<std::string> arguments{"export", source, written};
+        arguments.insert(arguments.end(), c.options.begin(), c.options.end());
+        ASSERT_EQ(run(arguments), kSuccess) << err.str();
+        EXPECT_NE(out.str().find("Wrote"), std::string::npos);
+        const Audio audio = test::readAudio(written);
+        EXPECT_NEAR(audio.seconds(), c.seconds, 0.02);
+        const Heard heard = listen(written);
+        EXPECT_NEAR(heard.hz, c.hz, 2.0);
+    }
+    EXPECT_EQ(run({"export", source, (dir / "none" / "out.wav").string()}), kEngineError);
+    EXPECT_NE(err.str().find("cannot be created or written"), std::string::npos) << err.str();
+    EXPECT_FALSE(std::filesystem::exists(dir / "none"));
+}
+
 TEST_F(Commands, InfoOfAGeneratedWaveFile) {
     const std::string source = tone("tone.wav", 440.0, 0.5);
     ASSERT_EQ(run({"info", source}), kSuccess) << err.str();

@@ -116,6 +116,7 @@ void shutDownPlayers() {
         playerSteps().stopPlayerFades(*player);
         playerSteps().stopBpmDetection(*player);
         playerSteps().stopNetWorkers(*player);
+        playerSteps().stopExport(*player);
         std::lock_guard lock(player->mutex);
         releaseSound(*player);
     }

@@ -7,7 +7,7 @@
 
 namespace {
 
-constexpr std::array<std::pair<int32_t, const char *>, 53> kResultTexts{{
+constexpr std::array<std::pair<int32_t, const char *>, 56> kResultTexts{{
     {DJ_OK, "success"},
     {DJ_ERR_NO_PLAYER, "unknown player, or its output device could not be selected"},
     {DJ_ERR_MEMORY, "out of memory, or a file could not be created"},
@@ -59,6 +59,9 @@ constexpr std::array<std::pair<int32_t, const char *>, 53> kResultTexts{{
     {DJ_ERR_NO_INPUT, "no such input device"},
     {DJ_ERR_NO_INPUT_CHANNEL, "no such input channel, or it cannot be selected"},
     {DJ_ERR_NO_RECORDER, "no such recorder"},
+    {DJ_ERR_EXPORT_RUNNING, "an export of the player's sound is already running"},
+    {DJ_ERR_WRITE, "the file cannot be created or written"},
+    {DJ_ERR_CANCELLED, "cancelled"},
     {DJ_ERR_EXTENDED_OFF, "modules and CD tracks are switched off"},
     {DJ_ERR_OTHER, "the audio platform refused the request"},
 }};

@@ -82,18 +82,13 @@ void abandonSound(CPlayer &player) {
     player.fileName.clear();
 }
 
-// Tries the variant's creation calls; 0 with `channel` and `isModule` set, or the platform's
-// error of the last call tried.
-int32_t createChannel(CPlayer &player, const LoadRequest &request, const std::string &path) {
+// Tries `calls` in order on a file (`memory` false: `file` is a path) or a memory image; the
+// first channel made, or 0 with `error` set to the platform's error of the last call tried.
+uint32_t tryCreationCalls(std::span<const CreationCall> calls, bool memory, const void *file, uint64_t length,
+                          bool &isModule, int32_t &error) {
     const Platform &tables = platform();
-    const bool memory = isFromMemory(request.variant);
-    const void *buffer = request.fromCdImage ? player.memBuffer : request.buffer;
-    const int32_t bufferLength = request.fromCdImage ? player.memSize : request.length;
-    const void *file = memory ? buffer : static_cast<const void *>(path.c_str());
-    const uint64_t length = memory ? static_cast<uint32_t>(bufferLength) : 0;
-    int32_t error = DJ_ERR_FILE;
-    if (memory && (!buffer || bufferLength <= 0)) return error;  // no image to read
-    for (const CreationCall &call : creationCalls(request.variant)) {
+    error = DJ_ERR_FILE;
+    for (const CreationCall &call : calls) {
         uint32_t channel = 0;
         switch (call.creator) {
         case Creator::Stream: channel = tables.core.BASS_StreamCreateFile(memory, file, 0, length, call.flags); break;
@@ -106,13 +101,30 @@ int32_t createChannel(CPlayer &player, const LoadRequest &request, const std::st
             break;
         }
         if (channel != 0) {
-            player.channel = channel;
-            player.isModule = call.creator == Creator::Module;
-            return DJ_OK;
+            isModule = call.creator == Creator::Module;
+            return channel;
         }
         error = lastPlatformError();
     }
-    return error;
+    return 0;
+}
+
+// Tries the variant's creation calls; 0 with `channel` and `isModule` set, or the platform's
+// error of the last call tried.
+int32_t createChannel(CPlayer &player, const LoadRequest &request, const std::string &path) {
+    const bool memory = isFromMemory(request.variant);
+    const void *buffer = request.fromCdImage ? player.memBuffer : request.buffer;
+    const int32_t bufferLength = request.fromCdImage ? player.memSize : request.length;
+    const void *file = memory ? buffer : static_cast<const void *>(path.c_str());
+    const uint64_t length = memory ? static_cast<uint32_t>(bufferLength) : 0;
+    if (memory && (!buffer || bufferLength <= 0)) return DJ_ERR_FILE;  // no image to read
+    bool isModule = false;
+    int32_t error = DJ_OK;
+    const uint32_t channel = tryCreationCalls(creationCalls(request.variant), memory, file, length, isModule, error);
+    if (channel == 0) return error;
+    player.channel = channel;
+    player.isModule = isModule;
+    return DJ_OK;
 }
 
 // The sound's duration in seconds of its own time (0 when unknown).
@@ -238,6 +250,13 @@ void stopCopyBeforeLoad(CPlayer &player, const LoadRequest &request) {
 }
 
 }  // namespace
+
+uint32_t openDecodingStream(const std::string &path, int32_t &error) {
+    // The mixing load's calls without the module one: modules are no streams to seek by time.
+    constexpr std::size_t kStreamCalls = 2;
+    bool isModule = false;
+    return tryCreationCalls(std::span(kMixingCalls).first(kStreamCalls), false, path.c_str(), 0, isModule, error);
+}
 
 int32_t loadCdTrack(int16_t number, int16_t drive, int32_t track, int16_t listMode, bool forMixing) {
     const int32_t started = playerSteps().startCdTrackReader(number, drive, track, listMode, forMixing);

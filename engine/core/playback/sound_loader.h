@@ -42,4 +42,9 @@ std::string withSoundsFolder(const std::string &soundsDir, const std::string &pa
 // or mixing memory sound. Call with no engine lock held; blocks until then. 0 or a result code.
 int32_t loadCdTrack(int16_t number, int16_t drive, int32_t track, int16_t listMode, bool forMixing);
 
+// A decoding stream of the file at `path` (no module), made as the mixing load makes the decoder
+// under its tempo stream, for workers that decode a player's file once more on their own: the
+// stream, or 0 with `error` set to the platform's error. Any thread, no lock needed.
+uint32_t openDecodingStream(const std::string &path, int32_t &error);
+
 }  // namespace velmor::engine

@@ -17,6 +17,7 @@ PlayerSteps buildPlayerSteps() {
     registerBpmSteps(steps);
     registerFaderSteps(steps);
     registerInternetSteps(steps);
+    registerExportSteps(steps);
     return steps;
 }
 

@@ -129,6 +129,10 @@ struct PlayerSteps {
     // djCloseSound and djExit: cancels the player's connecting internet load, ends its stream
     // watcher and waits for their threads. WITHOUT the player's lock. (internet streams)
     Step<void, CPlayer &> stopNetWorkers;
+    // djExit: ends the player's export, if one runs, without its end event, and waits for its
+    // worker (an export works on a stream of its own, so a load or close leaves it going).
+    // WITHOUT any lock. (export)
+    Step<void, CPlayer &> stopExport;
 
     // ---- playback (playback_control.cpp, playback_moves.cpp) ----
     // djPlaySound of an internet stream: starts the player's stream status watcher. (internet)
@@ -178,5 +182,6 @@ void registerCdSteps(PlayerSteps &steps);  // engine/core/cd/cd_track_reader.cpp
 void registerBpmSteps(PlayerSteps &steps);    // engine/core/bpm/bpm_worker.cpp
 void registerFaderSteps(PlayerSteps &steps);  // engine/core/faders/fader_steps.cpp
 void registerInternetSteps(PlayerSteps &steps);  // engine/core/internet/net_workers.cpp
+void registerExportSteps(PlayerSteps &steps);  // engine/core/export/sound_export.cpp
 
 }  // namespace velmor::engine
