@@ -171,10 +171,11 @@ TEST(CommandLine, InputsLevelsAndMixers) {
     EXPECT_FALSE(parseCommandLine({"levels", "0"}).commandLine->levelSeconds);
 }
 
-TEST(CommandLine, HelpSaysRenderIsRealTimeAndBpmIsMissing) {
+TEST(CommandLine, HelpSaysRenderIsRealTimeAndExportFaster) {
     const std::string usage = usageText();
-    EXPECT_NE(usage.find("real time"), std::string::npos);
-    EXPECT_NE(usage.find("BPM"), std::string::npos);
+    EXPECT_NE(usage.find("it runs in real time"), std::string::npos);
+    EXPECT_NE(usage.find("faster than real time"), std::string::npos);
+    EXPECT_EQ(usage.find("not offered"), std::string::npos) << "every command it lists is offered";
 }
 
 }  // namespace
