@@ -2,8 +2,10 @@
 // the practice strip, and the mark of the playing row.
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 
 #include "button_looks.h"
+#include "export_dialog.h"
 #include "form1.h"
 #include "knob_math.h"
 #include "overview_view.h"
@@ -61,6 +63,7 @@ void Form1::connectPracticeElements() {
     connect(&player_, &PracticePlayer::overviewChanged, strip->overview, &OverviewView::setEnvelope);
     connect(strip->overview, &OverviewView::seekRequested, &player_, &PracticePlayer::seekSong);
     connect(strip->overview, &OverviewView::sectionDragged, &player_, &PracticePlayer::setSection);
+    connect(strip->btnExport, &QPushButton::clicked, this, [this] { runExportDialog(this, player_); });
     connect(&player_, &PracticePlayer::playingRowChanged, this, &Form1::markPlayingRow);
     connect(&player_, &PracticePlayer::rowsChanged, this, [this] { markPlayingRow(player_.playingRow()); });
     connect(PlayList1, &QListWidget::itemDoubleClicked, this,

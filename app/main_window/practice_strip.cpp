@@ -4,6 +4,7 @@
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPushButton>
 #include <QSignalBlocker>
 #include <QSpinBox>
 
@@ -67,6 +68,10 @@ PracticeStrip::PracticeStrip(QWidget *parent) : QWidget(parent) {
         connect(edit, &QLineEdit::editingFinished, this, [this, edit] { takeTyped(edit); });
         connect(edit, &MarkEdit::nudged, this, [this, edit](int delta) { nudge(edit, delta); });
     }
+    btnExport = new QPushButton(QStringLiteral("Export..."), this);
+    btnExport->setGeometry(576, 5, 78, 20);
+    btnExport->setFocusPolicy(Qt::NoFocus);
+    btnExport->setToolTip(QStringLiteral(" Save the section (or the whole song) at the current speed and pitch into a file "));
     buildAidsRow();
     overview = new OverviewView(this);
     showSection(0, 0);

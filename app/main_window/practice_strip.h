@@ -10,6 +10,7 @@
 class QCheckBox;
 class QDoubleSpinBox;
 class QLabel;
+class QPushButton;
 class QSpinBox;
 
 namespace tarvio {
@@ -52,6 +53,7 @@ public:
     QCheckBox *chkTrainer = nullptr;
     QDoubleSpinBox *spnFrom = nullptr, *spnStep = nullptr, *spnTo = nullptr;
     QLabel *lblPasses = nullptr;
+    QPushButton *btnExport = nullptr;  // Export...: the section (or the song) into a file
 
 signals:
     // A mark typed (the other one as it stands) or nudged.

@@ -131,6 +131,8 @@ void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
     case DJ_EVENT_BPM: events_->onBpm(number, bpmFromEventData(data)); break;
     case DJ_EVENT_DEVICES_CHANGED: events_->onDevicesChanged(); break;
     case DJ_EVENT_OVERVIEW_READY: events_->onOverviewReady(number); break;
+    case DJ_EVENT_EXPORT_PROGRESS: events_->onExportProgress(number, data); break;
+    case DJ_EVENT_EXPORT_FINISHED: events_->onExportFinished(number, data); break;
     default: break;  // the window has no use for the others
     }
 }
@@ -307,6 +309,17 @@ QImage DjPlayerControl::spectrumPicture(int16_t) {
 
 // Nothing in the engine depends on the window's loop section.
 void DjPlayerControl::loopCleared(int16_t, int16_t) {}
+
+int32_t DjPlayerControl::exportSound(int16_t player, const QString &path, int32_t fromMs, int32_t toMs, int32_t format) {
+    if (!running_) return DJ_ERR_OTHER;
+    return djExportSound(player, enginePath(path).constData(), fromMs, toMs, format);
+}
+
+void DjPlayerControl::cancelExport(int16_t player) {
+    if (running_) djCancelExport(player);
+}
+
+QString DjPlayerControl::resultText(int32_t code) { return QString::fromUtf8(djGetErrorText(code)); }
 
 QList<CdDriveInfo> DjPlayerControl::cdDrives() {
     QList<CdDriveInfo> drives;

@@ -53,6 +53,9 @@ public:
     void setSpectrumStyle(int16_t player, int32_t style) override;
     void showSpectrum(int16_t player, int32_t mode) override;
     QImage spectrumPicture(int16_t player) override;
+    int32_t exportSound(int16_t player, const QString &path, int32_t fromMs, int32_t toMs, int32_t format) override;
+    void cancelExport(int16_t player) override;
+    QString resultText(int32_t code) override;
     void loopCleared(int16_t player, int16_t flag) override;
     QList<CdDriveInfo> cdDrives() override;
 

@@ -53,6 +53,10 @@ public:
     // The system's sound devices changed (one came or went; the output may have failed).
     virtual void onDevicesChanged() = 0;
     virtual void onOverviewReady(int16_t player) = 0;  // the sound's overview can be read
+    // An export (PlayerControl::exportSound) went on, percent done 0..100, and ended: 0 when
+    // the file is in place, else the engine's result code (DJ_ERR_CANCELLED after a cancel).
+    virtual void onExportProgress(int16_t /*player*/, int32_t /*percent*/) {}
+    virtual void onExportFinished(int16_t /*player*/, int32_t /*result*/) {}
 };
 
 // Answers a message of the engine on the window thread: true for OK or Yes, false for No.
@@ -116,6 +120,16 @@ public:
     virtual void showSpectrum(int16_t player, int32_t mode) = 0;
     // The spectrum's picture as it is now; null before attachSpectrum.
     virtual QImage spectrumPicture(int16_t player) = 0;
+
+    // Writes the loaded sound, from `fromMs` to `toMs` of its own time (0, 0: all of it), at
+    // its current speed, pitch, volume and balance into `path` in `format` (DjExportFormat) on
+    // the engine's worker: 0 when started (progress and the end arrive as events), else the
+    // engine's result code and nothing is written.
+    virtual int32_t exportSound(int16_t player, const QString &path, int32_t fromMs, int32_t toMs, int32_t format) = 0;
+    // Cancels the export; its end event follows with DJ_ERR_CANCELLED and no file is left.
+    virtual void cancelExport(int16_t player) = 0;
+    // The engine's text of a result code, for a message.
+    virtual QString resultText(int32_t code) = 0;
 
     // The loop section was cleared in the window.
     virtual void loopCleared(int16_t player, int16_t flag) = 0;

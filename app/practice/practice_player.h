@@ -101,6 +101,25 @@ public:
     const QTimer &delayTimer() const { return tmrDelay_; }
     QTimer &delayTimer() { return tmrDelay_; }
 
+    // Export of the marked section (or the whole song without one) at the current speed and
+    // pitch into a file (practice_export.cpp).
+    struct ExportPlan {
+        QString song;           // the song written
+        int32_t fromMs = 0;     // song time; 0, 0: the whole song
+        int32_t toMs = 0;
+        QString suggestedPath;  // beside the song: "song (-20%, +2).flac"
+    };
+    // What Export would write now; an empty song when no entry is selected.
+    ExportPlan exportPlan() const;
+    // The default file name for a song at a speed and pitch, with the extension `suffix`.
+    static QString exportName(const QString &song, float tempo, int semitones, const QString &suffix);
+    // Starts writing the plan's sound into `path`, its format from the extension (.wav,
+    // .flac, .ogg, .mp3): true when started, else a notice says why. The selected song is
+    // loaded first when another one (or none) is loaded: what plays stops then.
+    bool startExport(const QString &path);
+    void cancelExport();
+    bool exporting() const { return exporting_; }
+
     // Per-song settings.
     void CheckForParams();
     bool canRecordSettings() const { return state_.selectedIndex >= 0; }
@@ -114,6 +133,8 @@ public:
     void onBpm(int16_t player, float bpm) override;
     void onDevicesChanged() override;
     void onOverviewReady(int16_t player) override;
+    void onExportProgress(int16_t player, int32_t percent) override;
+    void onExportFinished(int16_t player, int32_t result) override;
 
     static constexpr int kOverviewPoints = 2048;
 
@@ -143,6 +164,8 @@ signals:
     void overviewChanged(const std::vector<float> &minMax);  // kOverviewPoints pairs, or empty
     void passesChanged(int passes);         // passes of the section since Loop Play
     void aidsChanged(const PracticeAids &aids);  // the selected song's aids were read
+    void exportProgress(int percent);
+    void exportFinished(bool written);      // false after a cancel or a failure (a notice says which)
 
 private:
     void stopPlaying();
@@ -171,6 +194,7 @@ private:
     QTimer tmrReadout_;
     bool started_ = false;
     bool startAfterStop_ = false;  // a row waits for the playing sound's stop to start
+    bool exporting_ = false;
 };
 
 }  // namespace tarvio

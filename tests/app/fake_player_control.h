@@ -25,6 +25,7 @@ public:
     int16_t outputs = 1;
     int32_t loadResult = 0;
     int32_t addResult = 0;
+    int32_t exportResult = 0;  // what exportSound answers
     int32_t currentPosition = 0;
     int32_t currentPercent = 0;
     SongTimes times{0, 0};
@@ -143,6 +144,24 @@ public:
         return picture;
     }
     void loopCleared(int16_t, int16_t flag) override { record(QStringLiteral("loopCleared %1").arg(flag)); }
+    int32_t exportSound(int16_t, const QString &path, int32_t fromMs, int32_t toMs, int32_t format) override {
+        record(QStringLiteral("export %1 %2 %3 %4").arg(path).arg(fromMs).arg(toMs).arg(format));
+        return exportResult;
+    }
+    // A cancel ends the export at once, as the engine's does.
+    void cancelExport(int16_t) override {
+        record("cancelExport");
+        exportEnds(DJ_ERR_CANCELLED);
+    }
+    QString resultText(int32_t code) override { return QStringLiteral("result %1").arg(code); }
+
+    // The running export's events.
+    void exportGoesOn(int32_t percent) {
+        post([percent](PlayerControlEvents *e) { e->onExportProgress(0, percent); });
+    }
+    void exportEnds(int32_t result) {
+        post([result](PlayerControlEvents *e) { e->onExportFinished(0, result); });
+    }
 
     // The output fails under the playing sound: the player pauses and the devices changed.
     void loseOutput() {
