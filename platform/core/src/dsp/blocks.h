@@ -18,6 +18,7 @@ public:
     void jump(float value) { value_ = target_ = value; }
     float target() const { return target_; }
     float value() const { return value_; }
+    bool settled() const { return value_ == target_; }
     float next(float coefficient) {
         const float gap = target_ - value_;
         value_ = std::fabs(gap) < 1e-6f * (1.0f + std::fabs(target_)) ? target_ : value_ + gap * coefficient;
@@ -46,7 +47,9 @@ public:
     }
     // Fractional delay, linearly interpolated; clamped to the capacity.
     float read(float delay) const {
-        delay = std::fmin(std::fmax(delay, 0.0f), static_cast<float>(capacity()));
+        // Comparisons rather than fmin/fmax, which are calls here; NaN reads as 0 all the same.
+        const auto most = static_cast<float>(capacity());
+        delay = delay > 0.0f ? (delay < most ? delay : most) : 0.0f;
         const auto whole = static_cast<size_t>(delay);
         const float fraction = delay - static_cast<float>(whole);
         return at(whole) + (at(whole + 1) - at(whole)) * fraction;

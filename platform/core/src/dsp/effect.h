@@ -53,6 +53,7 @@ protected:
     virtual void settle() {}
     virtual void run(float *samples, uint32_t frames) noexcept = 0;
     const Params &params() const { return params_; }
+    bool started() const { return started_; }
 
 private:
     Params params_;

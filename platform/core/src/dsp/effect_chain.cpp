@@ -8,7 +8,9 @@ namespace velmor::platform::dsp {
 
 void EffectChain::attach(uint32_t handle, uint32_t type, int32_t priority, std::unique_ptr<Effect> effect) {
     std::lock_guard lock(mutex_);
-    entries_.push_back({handle, type, priority, attached_++, std::move(effect)});
+    ParamEq *band = bandOf(effect.get());
+    entries_.push_back({handle, type, priority, attached_++, std::move(effect), band});
+    run_.reserve(entries_.size());
     std::stable_sort(entries_.begin(), entries_.end(), [](const Entry &a, const Entry &b) {
         return a.priority != b.priority ? a.priority > b.priority : a.order < b.order;
     });
@@ -49,7 +51,16 @@ void EffectChain::process(float *samples, uint32_t frames) noexcept {
     std::lock_guard lock(mutex_);
     if (entries_.empty()) return;
     FlushDenormals flush;
-    for (Entry &entry : entries_) entry.effect->process(samples, frames);
+    // Consecutive equalizer bands run together, the other effects one by one.
+    for (auto entry = entries_.begin(); entry != entries_.end();) {
+        if (!entry->band) {
+            (entry++)->effect->process(samples, frames);
+            continue;
+        }
+        run_.clear();
+        for (; entry != entries_.end() && entry->band; ++entry) run_.push_back(entry->band);
+        ParamEq::runTogether(run_.data(), run_.size(), samples, frames);
+    }
 }
 
 bool EffectChain::empty() {
@@ -77,6 +88,7 @@ void EffectChain::restart(uint32_t rate, uint32_t channels) {
         entry->effect->getParameters(block);
         f.effect->setParameters(block);
         std::swap(entry->effect, f.effect);
+        entry->band = bandOf(entry->effect.get());
     }
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "effect.h"
+#include "parametric_eq.h"
 
 namespace velmor::platform::dsp {
 
@@ -38,12 +39,15 @@ private:
         int32_t priority;
         uint64_t order;
         std::unique_ptr<Effect> effect;
+        ParamEq *band;  // the effect, when it is an equalizer band
     };
     Entry *find(uint32_t handle);
+    static ParamEq *bandOf(Effect *effect) { return dynamic_cast<ParamEq *>(effect); }
 
     std::mutex mutex_;  // guards entries_ and every effect's parameters and state
     std::vector<Entry> entries_;
     uint64_t attached_ = 0;
+    std::vector<ParamEq *> run_;  // consecutive bands being processed; room for every entry
 };
 
 }  // namespace velmor::platform::dsp

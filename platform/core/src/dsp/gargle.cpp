@@ -21,7 +21,7 @@ public:
             float *frame = samples + static_cast<size_t>(i) * channels_;
             for (uint32_t c = 0; c < channels_; ++c) frame[c] *= level;
             cycle_ += step;
-            cycle_ -= std::floor(cycle_);
+            while (cycle_ >= 1.0f) cycle_ -= 1.0f;  // exact, as the floor it stands for, and cheaper
         }
     }
 

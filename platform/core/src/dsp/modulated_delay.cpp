@@ -22,10 +22,18 @@ public:
 
     void run(float *samples, uint32_t frames) noexcept override {
         const float step = frequency_ / static_cast<float>(rate_);
+        // Settled values stay where they are: no glide to step through.
+        const bool gliding = !wet_.settled() || !feedbackGain_.settled() || !centre_.settled() || !sweep_.settled();
+        const float glide = gliding ? glide_ : 0.0f;
         for (uint32_t i = 0; i < frames; ++i) {
             float *frame = samples + static_cast<size_t>(i) * channels_;
-            const float wet = wet_.next(glide_), feedback = feedbackGain_.next(glide_);
-            const float centre = centre_.next(glide_), sweep = sweep_.next(glide_);
+            float wet = wet_.value(), feedback = feedbackGain_.value(), centre = centre_.value(), sweep = sweep_.value();
+            if (gliding) {
+                wet = wet_.next(glide);
+                feedback = feedbackGain_.next(glide);
+                centre = centre_.next(glide);
+                sweep = sweep_.next(glide);
+            }
             for (uint32_t c = 0; c < channels_; ++c) {
                 const float offset = c % 2 == 1 ? phaseOffset_ : 0.0f;
                 const float delay = centre + sweep * oscillator(cycle_ + offset);
