@@ -142,6 +142,29 @@ TEST(TempoProcessorTest, LiveChangesReachTheOutputAtOnceWithoutAClick) {
     }
 }
 
+TEST(TempoProcessorTest, PitchBentThenHeldStaysSmoothInTuneAndInTime) {
+    // A bend (a change every block) goes live; once the pitch is held the stretcher moves back
+    // to its cheaper steady form by itself, which must not be heard either.
+    AudioReader source(velmor::test::sine(440.0, 4.0, kRate, 1));
+    TempoControls controls(kRate);
+    controls.apply(-30.0f, kKeepRate, 1.0f);
+    TempoProcessor processor(source, kRate, 1, controls);
+    const int64_t bendFrom = 256 * 86, steps = 20;
+    const Audio out = renderAll(processor, 1, 256, [&](int64_t done) {
+        const int64_t step = (done - bendFrom) / 256;
+        if (done >= bendFrom && step <= steps) controls.apply(kKeepTempo, kKeepRate, 1.0f + 4.0f * static_cast<float>(step) / steps);
+    });
+    const auto mono = velmor::test::channel(out, 0);
+    // A 587 Hz tone of amplitude 0.5 steps at most 0.042 between samples; a click is far more.
+    EXPECT_LT(velmor::test::largestStep(mono), 0.06);
+    EXPECT_NEAR(out.seconds(), 4.0 / 0.7, 0.05);
+    const double held = 440.0 * std::pow(2.0, 5.0 / 12.0);
+    for (const double second : {1.0, 2.5, 4.5}) {
+        const auto part = velmor::test::channel(out, 0, static_cast<int64_t>(second * kRate), static_cast<int64_t>((second + 0.5) * kRate));
+        EXPECT_NEAR(velmor::test::frequency(part, kRate), held, held * 0.001) << second << " s";
+    }
+}
+
 TEST(TempoProcessorTest, RestartPlaysFromTheNewSourcePositionWithoutAClick) {
     AudioReader source(velmor::test::sine(440.0, 3.0, kRate, 2));
     TempoControls controls(kRate);

@@ -26,7 +26,7 @@ RubberBandBackend::RubberBandBackend(uint32_t sampleRate, uint32_t channels)
 
 RubberBandBackend::~RubberBandBackend() = default;
 
-void RubberBandBackend::start(const StretchRatios &ratios) {
+void RubberBandBackend::start(const StretchRatios &ratios, bool /*changing*/) {
     stretcher_->reset();
     set(ratios);
     // Padded at the start so that the first source frame comes out whole, and the output that

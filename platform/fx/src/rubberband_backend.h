@@ -20,7 +20,7 @@ public:
     ~RubberBandBackend() override;
 
     bool liveChange(const StretchRatios &, const StretchRatios &) const override { return true; }
-    void start(const StretchRatios &ratios) override;
+    void start(const StretchRatios &ratios, bool changing) override;
     void set(const StretchRatios &ratios) override;
     void put(const float *frames, int64_t count) override;
     int64_t take(float *out, int64_t frames) override;

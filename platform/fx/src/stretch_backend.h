@@ -21,9 +21,13 @@ public:
     // back end again (`start`) and crossfades into it.
     virtual bool liveChange(const StretchRatios &from, const StretchRatios &to) const = 0;
 
-    // Empty, at these ratios.
-    virtual void start(const StretchRatios &ratios) = 0;
+    // Empty, at these ratios; `changing` when it starts because the controls changed, so more
+    // changes may follow soon.
+    virtual void start(const StretchRatios &ratios, bool changing) = 0;
     virtual void set(const StretchRatios &ratios) = 0;
+    // Whether it would run better started again at the ratios it has (the processor does so,
+    // crossfading as for a change that cannot be made live).
+    virtual bool wantsRestart() const { return false; }
 
     virtual void put(const float *frames, int64_t count) = 0;
     // Up to `frames` output frames; 0 when it needs more input, -1 when it failed.

@@ -71,12 +71,12 @@ StretchBackend &TempoProcessor::backend(uint32_t quality) {
     return *slot;
 }
 
-void TempoProcessor::startRoute(const Route &route) {
+void TempoProcessor::startRoute(const Route &route, bool changing) {
     route_ = route;
     active_ = nullptr;
     if (route.direct) return;
     active_ = &backend(route.quality);
-    active_->start(route.ratios);
+    active_->start(route.ratios, changing);
 }
 
 void TempoProcessor::applyControls() {
@@ -89,14 +89,14 @@ void TempoProcessor::applyControls() {
     const bool live = next.direct == route_.direct &&
                       (next.direct || (next.quality == route_.quality && active_->liveChange(route_.ratios, next.ratios)));
     if (!live) {
-        rebuild(next, !wasStandstill);
+        rebuild(next, !wasStandstill, true);
         return;
     }
     route_.ratios = next.ratios;
     if (active_) active_->set(next.ratios);
 }
 
-void TempoProcessor::rebuild(const Route &route, bool crossfade) {
+void TempoProcessor::rebuild(const Route &route, bool crossfade, bool changing) {
     const uint64_t heard = positions_.sourceFrameAt(emitted_);
     if (crossfade && emitted_ > 0) {
         // The old route's next frames, faded out under the new one (with what is left of an
@@ -115,13 +115,14 @@ void TempoProcessor::rebuild(const Route &route, bool crossfade) {
     sourceEnded_ = failed_ = false;
     idealOutput_ = static_cast<double>(emitted_);
     positions_.cut(idealOutput_, source_.position());
-    startRoute(route);
+    startRoute(route, changing);
 }
 
 int64_t TempoProcessor::read(float *out, int64_t frames) {
     int64_t done = 0;
     while (done < frames) {
         applyControls();
+        if (active_ && !standstill_ && active_->wantsRestart()) rebuild(route_, true, false);
         const int64_t step = route_.direct && !standstill_ ? frames - done : std::min(frames - done, kStepFrames);
         const int64_t got = produce(out + done * channels_, step);
         if (got <= 0) break;
@@ -213,7 +214,7 @@ void TempoProcessor::restart(uint64_t sourceFrame, bool fade) {
     fadeInLeft_ = fade ? fadeInLength_ : 0;
     positions_.reset(sourceFrame);
     appliedGeneration_ = controls_.generation();
-    startRoute(routeOfControls(&standstill_));
+    startRoute(routeOfControls(&standstill_), false);
 }
 
 bool TempoProcessor::takeBack(uint64_t outputFrame) {
@@ -238,7 +239,7 @@ void TempoProcessor::resumeAt(uint64_t outputFrame, uint64_t sourceFrame) {
     fadeInLeft_ = 0;
     positions_.cut(idealOutput_, sourceFrame);
     appliedGeneration_ = controls_.generation();
-    startRoute(routeOfControls(&standstill_));
+    startRoute(routeOfControls(&standstill_), true);  // taken back for a change: more may follow
 }
 
 void TempoProcessor::crossfade(float *out, int64_t frames) {

@@ -65,8 +65,8 @@ private:
 
     Route routeOfControls(bool *standstill) const;
     void applyControls();
-    void startRoute(const Route &route);
-    void rebuild(const Route &route, bool crossfade);
+    void startRoute(const Route &route, bool changing);
+    void rebuild(const Route &route, bool crossfade, bool changing);
     // Goes on from output frame `outputFrame`, which plays `sourceFrame` (the next frame read).
     void resumeAt(uint64_t outputFrame, uint64_t sourceFrame);
     StretchBackend &backend(uint32_t quality);
