@@ -4,10 +4,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <atomic>
 #include <functional>
 #include <thread>
 
+#include "busy_cores.h"
 #include "fx_session.h"
 #include "signal.h"
 #include "velmor/platform.h"
@@ -222,28 +222,8 @@ TEST(TempoStreamTest, StretchQualityIsAnAttributeOfTempoStreams) {
     BASS_StreamFree(plain);
 }
 
-// Keeps every core busy while it lives.
-class LoadGenerator {
-public:
-    LoadGenerator() {
-        for (unsigned i = 0; i < std::max(2u, std::thread::hardware_concurrency()); ++i)
-            threads_.emplace_back([this] {
-                volatile double x = 1.0;
-                while (!stop_.load(std::memory_order_relaxed)) x = x * 1.0000001 + 1e-9;
-            });
-    }
-    ~LoadGenerator() {
-        stop_.store(true);
-        for (auto &t : threads_) t.join();
-    }
-
-private:
-    std::atomic<bool> stop_{false};
-    std::vector<std::thread> threads_;
-};
-
 TEST(TempoStreamTest, SettingsMadeBeforePlayAreHeardFromTheFirstFrame) {
-    LoadGenerator load;
+    velmor::test::BusyCores load;
     for (int run = 0; run < 20; ++run) {
         SCOPED_TRACE(run);
         WavSession session;
