@@ -36,20 +36,6 @@ TEST_F(SoundTest, ToneComesOutAtItsFrequency) {
     BASS_StreamFree(tone);
 }
 
-TEST_F(SoundTest, DoubleRatePlaysAnOctaveUpInHalfTheTime) {
-    const VpHandle tone = makeTone(440, 0.5);
-    ASSERT_TRUE(BASS_ChannelSetAttributes(tone, 2 * kRate, -1, -101));
-    ASSERT_TRUE(playToEnd(tone));
-    EXPECT_EQ(BASS_ChannelGetPosition(tone), static_cast<uint64_t>(kRate / 2) * 4);
-    const Audio out = session_.finish();
-    const auto left = channel(out, 0);
-    const int64_t start = firstAbove(left, 0.01f), end = lastAbove(left, 0.01f);
-    ASSERT_GE(start, 0);
-    EXPECT_NEAR(static_cast<double>(end - start) / kRate, 0.25, 0.003);
-    EXPECT_NEAR(frequency(channel(out, 0, start, end), kRate), 880.0, 1.0);
-    BASS_StreamFree(tone);
-}
-
 TEST_F(SoundTest, HalfVolumeGivesHalfAmplitudeAndPanLeftSilencesTheRight) {
     struct Case {
         int volume, pan;
@@ -255,6 +241,66 @@ TEST_F(SoundTest, ThirtyTwoChannelsMixWithoutClippingBeyondFullScale) {
     EXPECT_GT(peak(channel(out, 0)), 0.5);
     for (VpHandle t : tones) BASS_StreamFree(t);
     EXPECT_EQ(VP_GetChannelCount(), 0u);
+}
+
+// Amplitude of the `hz` component of `mono` at `rate`, through a Hann window: a strong tone
+// leaks nothing measurable into frequencies a few hundred hertz away.
+double windowedAmplitude(const std::vector<float> &mono, double hz, int rate) {
+    double re = 0, im = 0, weight = 0;
+    const double n = static_cast<double>(mono.size());
+    for (size_t i = 0; i < mono.size(); ++i) {
+        const double w = 0.5 - 0.5 * std::cos(2 * M_PI * static_cast<double>(i) / n);
+        const double phase = 2 * M_PI * hz * static_cast<double>(i) / rate;
+        re += w * mono[i] * std::cos(phase);
+        im += w * mono[i] * std::sin(phase);
+        weight += w;
+    }
+    return 2 * std::hypot(re, im) / weight;
+}
+
+// Where a component at `hz` lands on the device (folded about half its rate).
+double folded(double hz) {
+    const double x = std::fmod(hz, kRate);
+    return x > kRate / 2.0 ? kRate - x : x;
+}
+
+TEST(SoundRate, OwnRateOrTwiceItOnAnyDeviceRateWithoutAudibleImagesAndEndingOnItsLastFrame) {
+    constexpr double kTone = 1000.0;
+    struct Case {
+        uint32_t rate;  // the source's; the device's is kRate (other rates are converted first)
+        float speed;    // the rate attribute over the source's rate
+    };
+    for (const Case c : {Case{8000, 1}, Case{11025, 1}, Case{22050, 1}, Case{48000, 1}, Case{kRate, 2}, Case{22050, 2}}) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz x " << c.speed);
+        DeviceSession session;
+        ASSERT_TRUE(session.ok());
+        const VpHandle tone = makeTone(kTone, 1.0, 0, c.rate);
+        ASSERT_TRUE(BASS_ChannelSetAttributes(tone, c.speed * static_cast<float>(c.rate), -1, -101));
+        ASSERT_TRUE(playToEnd(tone));
+        // Positions and the length stay in the source's frames, and agree at the end.
+        EXPECT_EQ(BASS_ChannelGetPosition(tone), static_cast<uint64_t>(c.rate) * 4);
+        EXPECT_EQ(BASS_StreamGetLength(tone), static_cast<uint64_t>(c.rate) * 4);
+        BASS_StreamFree(tone);
+        const Audio out = session.finish();
+        const auto left = channel(out, 0);
+        const int64_t start = firstAbove(left, 0.01f), end = lastAbove(left, 0.01f);
+        ASSERT_GE(start, 0);
+        EXPECT_NEAR(static_cast<double>(end - start) / kRate, 1.0 / c.speed, 0.003);
+        const double heard = kTone * c.speed;
+        EXPECT_NEAR(frequency(channel(out, 0, start, end), kRate), heard, 1.0);
+        if (c.speed != 1) continue;  // the mixer's interpolation follows a rate attribute
+        const std::vector<float> middle(left.begin() + start + kRate / 4, left.begin() + start + kRate * 3 / 4);
+        const double fundamental = windowedAmplitude(middle, kTone, kRate);
+        EXPECT_NEAR(fundamental, 0.5, 0.01);
+        // The source's spectrum repeats around every multiple of its rate; none of it is left.
+        for (int k = 1; k <= 4; ++k) {
+            for (const double image : {k * static_cast<double>(c.rate) - kTone, k * static_cast<double>(c.rate) + kTone}) {
+                const double at = folded(image);
+                if (std::abs(at - kTone) < 200) continue;
+                EXPECT_LT(20 * std::log10(windowedAmplitude(middle, at, kRate) / fundamental), -70.0) << at << " Hz";
+            }
+        }
+    }
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include "config.h"
 #include "device.h"
+#include "rate_converted.h"
 #include "runtime.h"
 
 namespace velmor::platform {
@@ -30,21 +31,24 @@ Channel::Channel(VpHandle handle, std::unique_ptr<Source> source, uint32_t flags
     : handle_(handle),
       source_(std::move(source)),
       device_(std::move(device)),
+      converted_(device_ ? convertedFor(*source_, device_->rate()) : nullptr),
+      reader_(converted_ ? *converted_ : *source_),
       rate_(source_->sampleRate()),
       channels_(std::max<uint32_t>(1, source_->channelCount())),
       type_(source_->channelType()),
+      ringRate_(converted_ ? device_->rate() : rate_),
       flags_(flags),
       scratch_(static_cast<size_t>(kReadChunk) * channels_),
-      crossfade_(static_cast<size_t>(fadeFrames(rate_)) * channels_),
+      crossfade_(static_cast<size_t>(fadeFrames(ringRate_)) * channels_),
       a_(channels_),
       b_(channels_),
       out_(channels_),
       attributes_(static_cast<float>(rate_)),
       history_(channels_) {
     if (device_) {
-        ring_ = std::make_unique<FrameRing>(channels_, ringFrames(rate_));
+        ring_ = std::make_unique<FrameRing>(channels_, ringFrames(ringRate_));
         // The ring's frames plus those a replacement warms fresh effects up on.
-        dryFrames_ = ring_->capacity() + rate_;
+        dryFrames_ = ring_->capacity() + ringRate_;
         dry_.assign(static_cast<size_t>(dryFrames_) * channels_, 0.0f);
     }
     mixValues_.freq = static_cast<float>(rate_);
@@ -183,7 +187,7 @@ void Channel::dropUnheard() {
         if (replaceAhead(true)) runtime().wakeDecoder();
         return;
     }
-    const uint64_t frame = source_->positionOf(seekTarget_.load(), played_.load());
+    const uint64_t frame = reader_.positionOf(seekTarget_.load(), played_.load());
     const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
     if (rewindSource(frame)) {
         resetConsumer();
@@ -259,7 +263,7 @@ uint64_t Channel::positionFrames() const {
         played = played_.load(std::memory_order_acquire);
         if ((before & 1) == 0 && positionSeq_.load(std::memory_order_acquire) == before) break;
     }
-    return source_->positionOf(target, played);
+    return reader_.positionOf(target, played);
 }
 
 int64_t Channel::lengthFrames() const {
@@ -268,7 +272,7 @@ int64_t Channel::lengthFrames() const {
 }
 
 bool Channel::seekSource(uint64_t frame) {
-    if (!source_->seek(frame)) return false;
+    if (!reader_.seek(frame)) return false;
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
     ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
@@ -276,7 +280,7 @@ bool Channel::seekSource(uint64_t frame) {
 }
 
 bool Channel::rewindSource(uint64_t frame) {
-    if (!source_->rewind(frame)) return false;
+    if (!reader_.rewind(frame)) return false;
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
     ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
@@ -284,7 +288,7 @@ bool Channel::rewindSource(uint64_t frame) {
 }
 
 void Channel::sourceEndedHere() {
-    knownEnd_.store(static_cast<int64_t>(source_->positionOf(decodeFrom_, decodedSinceMove_)), std::memory_order_release);
+    knownEnd_.store(static_cast<int64_t>(reader_.positionOf(decodeFrom_, decodedSinceMove_)), std::memory_order_release);
 }
 
 AttributeValues Channel::attributes() { return attributes_.valuesAt(clock()); }

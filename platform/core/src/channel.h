@@ -66,6 +66,9 @@ public:
     const std::shared_ptr<Device> &device() const { return device_; }
     Source *source() const { return source_.get(); }
     uint32_t rate() const { return rate_; }
+    // Frames per second of what the producer makes, the effects process and the ring holds: the
+    // device's when the source is converted to it, else the source's own.
+    uint32_t ringRate() const { return ringRate_; }
     uint32_t channels() const { return channels_; }
     uint32_t type() const { return type_; }
     uint32_t flags() const { return flags_.load(); }
@@ -116,6 +119,13 @@ public:
 
     // The most recent frames played, oldest first.
     void latestPlayed(float *out, uint32_t frames) const { history_.latest(out, frames); }
+
+    // Ring frames consumed per device frame at the rate attribute `freq`.
+    double ringStep(float freq, uint32_t deviceRate) const {
+        const float hz = std::max(0.0f, freq);
+        if (ringRate_ == rate_) return hz / deviceRate;
+        return static_cast<double>(hz) / rate_ * ringRate_ / deviceRate;  // 1 at the source's own rate
+    }
 
     // Whether a render of `deviceFrames` frames at `deviceRate` would find enough decoded data
     // (or the end). Called by the mixer's owner between render passes, never concurrently.
@@ -174,7 +184,13 @@ private:
     const VpHandle handle_;
     const std::unique_ptr<Source> source_;
     const std::shared_ptr<Device> device_;
+    // What the producer reads: the source converted to the device's rate when the two differ
+    // (`converted_`), else the source itself. Positions and lengths are asked of it, so they
+    // stay in the source's own frames.
+    const std::unique_ptr<Source> converted_;
+    Source &reader_;
     const uint32_t rate_, channels_, type_;
+    const uint32_t ringRate_;
     std::atomic<uint32_t> flags_;
     std::atomic<PlayState> state_{PlayState::Stopped};
     std::atomic<bool> ended_{false};  // stopped by reaching the end

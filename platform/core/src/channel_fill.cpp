@@ -31,7 +31,7 @@ void Channel::fillLocked(uint64_t upTo) {
     for (;;) {
         uint64_t space = ring_->space();
         uint64_t minRead = kMinRead;
-        if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) {
+        if (const uint64_t ahead = reader_.readAheadFrames(); ahead > 0) {
             const uint64_t held = ring_->capacity() - space;
             space = held < ahead ? std::min(space, ahead - held) : 0;
             // Keeps more than half the read-ahead decoded, which is what readyFor() asks.
@@ -44,7 +44,7 @@ void Channel::fillLocked(uint64_t upTo) {
         }
         if (space < minRead || space == 0) return;
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
-        const int64_t got = source_->read(scratch_.data(), want);
+        const int64_t got = reader_.read(scratch_.data(), want);
         if (got > 0) {
             keepDry(scratch_.data(), got);
             writeFrames(got);
@@ -52,7 +52,7 @@ void Channel::fillLocked(uint64_t upTo) {
             sinceSeam += static_cast<uint64_t>(got);
             continue;
         }
-        if (got == 0 && source_->stalled()) return;  // waiting for data, not at the end
+        if (got == 0 && reader_.stalled()) return;  // waiting for data, not at the end
         if (!seams_.push(ring_->writeIndex())) return;  // too many seams ahead: later
         sourceEndedHere();
         if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && seekSource(0)) {
@@ -79,7 +79,7 @@ void Channel::effectsChanged() {
             return;
         }
     }
-    effects_.restart(rate_, channels_);
+    effects_.restart(ringRate_, channels_);
     dropUnheard();
 }
 
@@ -87,10 +87,10 @@ bool Channel::readyFor(uint32_t deviceFrames, uint32_t deviceRate) {
     if (!ring_ || state_.load() != PlayState::Playing || fadeOutDone_.load() || sourceEnded_.load() ||
         source_->stalled())
         return true;
-    const double ratio = std::max(0.0f, mixValues_.freq) / deviceRate;
+    const double ratio = ringStep(mixValues_.freq, deviceRate);
     uint64_t needed = static_cast<uint64_t>(deviceFrames * ratio) + 2;
     needed = std::min(needed, ring_->capacity() / 2);
-    if (const uint64_t ahead = source_->readAheadFrames(); ahead > 0) needed = std::min(needed, ahead / 2);
+    if (const uint64_t ahead = reader_.readAheadFrames(); ahead > 0) needed = std::min(needed, ahead / 2);
     // Up to a replacement's fence only: beyond it, the frames are being made again.
     const uint64_t gate = gate_.load(std::memory_order_acquire);
     const uint64_t readable = gate & kFenced ? std::min(ring_->published(), gate & ~kFenced) : ring_->published();

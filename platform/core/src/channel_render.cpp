@@ -1,5 +1,5 @@
-// The consumer side of a channel: the mixer reads the ring, resamples to the device rate by
-// the rate attribute (linear interpolation), applies ramped volume and pan and adds the result
+// The consumer side of a channel: the mixer reads the ring (at the device's rate, or at the
+// source's own when it is the device's), follows the rate attribute (linear interpolation), applies ramped volume and pan and adds the result
 // to the mix. A cut fades the sound out over a few milliseconds of what is already in the ring;
 // a seek while playing fades the new sound in. Real-time: no locks are waited on, nothing is
 // allocated.
@@ -61,7 +61,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     }
     if (fadingOut_ && fadeOutLeft_ == 0) return;  // faded out: silent until the caller takes over
 
-    const double ratio = std::max(0.0f, mixValues_.freq) / context.rate;
+    const double ratio = ringStep(mixValues_.freq, context.rate);
     const float volume = mixValues_.volume, pan = mixValues_.pan;
     const float targetL = volume * std::min(1.0f, 1.0f - pan);
     const float targetR = volume * std::min(1.0f, 1.0f + pan);

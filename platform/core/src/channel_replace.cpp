@@ -44,7 +44,7 @@ constexpr uint32_t kPendingEffects = 1, kPendingSource = 2;
 
 uint64_t Channel::framesAhead(double milliseconds) {
     const uint32_t deviceRate = device_->rate();
-    const double ratio = std::max(0.0f, attributes_.valuesAt(clock()).freq) / deviceRate;
+    const double ratio = ringStep(attributes_.valuesAt(clock()).freq, deviceRate);
     const double deviceFrames = device_->mixer().periodFrames() + milliseconds * deviceRate / 1000.0;
     return static_cast<uint64_t>(std::ceil(deviceFrames * ratio)) + 2;
 }
@@ -87,7 +87,7 @@ bool Channel::replaceAhead(bool sourceChanged) {
     }
     keepCrossfade(cut);
     if (sourceChanged) {
-        if (!source_->takeBack(decodeFrom_, cut - ringAtMove_)) {
+        if (!reader_.takeBack(decodeFrom_, cut - ringAtMove_)) {
             crossfadeLength_ = 0;
             openGate(cut);
             return false;
@@ -121,7 +121,7 @@ void Channel::replacePending() {
 }
 
 void Channel::keepCrossfade(uint64_t cut) {
-    crossfadeLength_ = std::min<uint64_t>(fadeFrames(rate_), ring_->writeIndex() - cut);
+    crossfadeLength_ = std::min<uint64_t>(fadeFrames(ringRate_), ring_->writeIndex() - cut);
     crossfadeAt_ = 0;
     for (uint64_t f = 0; f < crossfadeLength_; ++f)
         std::copy_n(ring_->frame(cut + f), channels_, crossfade_.data() + f * channels_);
@@ -129,8 +129,8 @@ void Channel::keepCrossfade(uint64_t cut) {
 
 void Channel::warmEffects(uint64_t cut) {
     if (effects_.empty()) return;
-    effects_.restart(rate_, channels_);
-    const uint64_t warm = uint64_t{rate_} * kWarmMs / 1000;
+    effects_.restart(ringRate_, channels_);
+    const uint64_t warm = uint64_t{ringRate_} * kWarmMs / 1000;
     const uint64_t chunk = scratch_.size() / channels_;
     for (uint64_t at = cut > warm ? cut - warm : 0; at < cut;) {
         const uint64_t n = std::min(cut - at, chunk);

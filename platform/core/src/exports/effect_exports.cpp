@@ -29,7 +29,7 @@ VP_EXPORT VpHandle BASS_ChannelSetFX(VpHandle handle, uint32_t type, int32_t pri
     return guarded<VpHandle>(0, [&] {
         auto channel = lookupChannel(handle);
         if (!channel) return VpHandle{0};
-        auto effect = dsp::makeEffect(type, channel->rate(), channel->channels());
+        auto effect = dsp::makeEffect(type, channel->ringRate(), channel->channels());
         if (!effect) return fail<VpHandle>(VP_ERROR_ILLTYPE, 0);
         const VpHandle fx = runtime().channels.nextHandle();
         effectHandles().add(fx, handle);
