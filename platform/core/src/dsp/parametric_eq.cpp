@@ -48,20 +48,57 @@ void ParamEq::StereoBand::store(History &left, History &right) const {
     right = {x1[1], x2[1], y1[1], y2[1]};
 }
 
+namespace {
+
+using Lanes = float __attribute__((vector_size(16)));
+
+// One band's step over both sides, with the same arithmetic, in the same order, as step().
+struct Memory {
+    Lanes x1, x2, y1, y2;
+    template <class Band>
+    Lanes step(const Band &b, Lanes x) {
+        const Lanes y = b.b0 * x + b.b1 * x1 + b.b2 * x2 - b.a2 * y2 - b.a1 * y1;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+    template <class Band>
+    void keepIn(Band &b) const {
+        b.x1 = x1;
+        b.x2 = x2;
+        b.y1 = y1;
+        b.y2 = y2;
+    }
+};
+
+}  // namespace
+
 void ParamEq::runStereo(StereoBand *bands, size_t count, float *samples, uint32_t frames) noexcept {
-    for (float *v = samples, *end = samples + 2 * static_cast<size_t>(frames); v < end; v += 2) {
-        Lanes x{v[0], v[1], 0, 0};
-        for (StereoBand *b = bands, *last = bands + count; b < last; ++b) {
-            // The same arithmetic, in the same order, as step().
-            const Lanes y = b->b0 * x + b->b1 * b->x1 + b->b2 * b->x2 - b->a2 * b->y2 - b->a1 * b->y1;
-            b->x2 = b->x1;
-            b->x1 = x;
-            b->y2 = b->y1;
-            b->y1 = y;
-            x = y;
+    // Two bands at a time over the block, their memories held in registers: each band's own
+    // recursion is what waits, and the two overlap.
+    for (size_t b = 0; b < count; b += 2) {
+        StereoBand &first = bands[b];
+        StereoBand *second = b + 1 < count ? &bands[b + 1] : nullptr;
+        Memory m1{first.x1, first.x2, first.y1, first.y2};
+        Memory m2 = second ? Memory{second->x1, second->x2, second->y1, second->y2} : Memory{};
+        float *v = samples, *end = samples + 2 * static_cast<size_t>(frames);
+        if (second) {
+            for (; v < end; v += 2) {
+                const Lanes y = m2.step(*second, m1.step(first, Lanes{v[0], v[1], 0, 0}));
+                v[0] = y[0];
+                v[1] = y[1];
+            }
+            m2.keepIn(*second);
+        } else {
+            for (; v < end; v += 2) {
+                const Lanes y = m1.step(first, Lanes{v[0], v[1], 0, 0});
+                v[0] = y[0];
+                v[1] = y[1];
+            }
         }
-        v[0] = x[0];
-        v[1] = x[1];
+        m1.keepIn(first);
     }
 }
 

@@ -13,9 +13,10 @@ class ParamEq final : public EffectWith<ParamEqParams> {
 public:
     ParamEq(uint32_t rate, uint32_t channels);
 
-    // Runs consecutive bands of a chain over a block. Settled stereo bands go sample by sample
-    // through all of them, so the recursions of neighbouring bands overlap instead of each
-    // waiting on its own; the result is the same as running them one after another.
+    // Runs consecutive bands of a chain over a block. Settled stereo bands run two at a time,
+    // both sides in the lanes of one vector and the memories in registers, so the recursions of
+    // neighbouring bands overlap instead of each waiting on its own; the result is the same as
+    // running them one after another.
     static void runTogether(ParamEq *const *bands, size_t count, float *samples, uint32_t frames) noexcept;
 
 private:
