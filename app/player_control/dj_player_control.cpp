@@ -23,6 +23,8 @@ DjPlayerControl *instance = nullptr;          // guarded by instanceMutex
 QObject *instanceRelay = nullptr;             // guarded by instanceMutex
 
 constexpr int16_t kBufferLengthMs = 500;
+// Event 0 of a range played round, told apart on the engine's thread (no engine event has it).
+constexpr int32_t kPassEnded = -1;
 
 // Pixels of each of the spectrum's 64 bars, a pixel apart, so that they fill `width`.
 int16_t spectrumBarWidth(int width) {
@@ -117,6 +119,7 @@ void DjPlayerControl::onEngineEvent(int16_t number, int32_t event, int32_t data)
     std::lock_guard lock(instanceMutex);
     if (!instance) return;
     DjPlayerControl *control = instance;
+    if (event == DJ_EVENT_SOUND_FINISHED && number == 0 && control->looping_.load()) event = kPassEnded;
     QMetaObject::invokeMethod(
         instanceRelay, [control, number, event, data] { control->deliver(number, event, data); }, Qt::QueuedConnection);
 }
@@ -133,6 +136,7 @@ void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
     case DJ_EVENT_OVERVIEW_READY: events_->onOverviewReady(number); break;
     case DJ_EVENT_EXPORT_PROGRESS: events_->onExportProgress(number, data); break;
     case DJ_EVENT_EXPORT_FINISHED: events_->onExportFinished(number, data); break;
+    case kPassEnded: events_->onPassEnded(number); break;
     default: break;  // the window has no use for the others
     }
 }
@@ -178,6 +182,7 @@ void DjPlayerControl::setPositionUnit(int32_t unit) { djSetScaleUnits(0, static_
 
 int32_t DjPlayerControl::loadForMixing(int16_t player, const QString &path) {
     const int32_t result = djLoadSoundForMixing(player, enginePath(path).constData());
+    if (player == 0) looping_.store(false);
     if (result >= 0) {
         djSetPlayerBalance(player, static_cast<int16_t>(-balance_));
         djSetTempoPerc(player, tempo_);
@@ -186,13 +191,30 @@ int32_t DjPlayerControl::loadForMixing(int16_t player, const QString &path) {
     return result;
 }
 
-void DjPlayerControl::play(int16_t player) { djPlaySound(player, 0); }
+void DjPlayerControl::play(int16_t player) {
+    djPlaySound(player, 0);
+    if (player == 0) looping_.store(false);  // after the call: a pass raised until then is one
+}
 
 void DjPlayerControl::playRange(int16_t player, int32_t from, int32_t to) {
     djPlaySoundFromTo(player, static_cast<uint32_t>(from), static_cast<uint32_t>(to));
+    if (player == 0) looping_.store(false);
 }
 
-void DjPlayerControl::stop(int16_t player) { djStopSound(player); }
+bool DjPlayerControl::playRangeLooped(int16_t player, int32_t fromMs, int32_t toMs) {
+    if (player != 0 || fromMs < 0 || toMs <= fromMs) return false;
+    looping_.store(true);
+    if (djPlaySoundFromToLooped(player, static_cast<uint32_t>(fromMs), static_cast<uint32_t>(toMs), DJ_UNIT_MILLISECONDS) ==
+        DJ_OK)
+        return true;
+    looping_.store(false);
+    return false;
+}
+
+void DjPlayerControl::stop(int16_t player) {
+    djStopSound(player);
+    if (player == 0) looping_.store(false);
+}
 void DjPlayerControl::pause(int16_t player) { djPauseSound(player); }
 void DjPlayerControl::resume(int16_t player) { djResumeSound(player); }
 bool DjPlayerControl::playing(int16_t player) { return running_ && djGetStatus(player) == 1; }

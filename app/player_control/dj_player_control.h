@@ -7,6 +7,7 @@
 #pragma once
 
 #include <QObject>
+#include <atomic>
 #include <memory>
 
 #include "player_control.h"
@@ -30,6 +31,7 @@ public:
     int32_t loadForMixing(int16_t player, const QString &path) override;
     void play(int16_t player) override;
     void playRange(int16_t player, int32_t from, int32_t to) override;
+    bool playRangeLooped(int16_t player, int32_t fromMs, int32_t toMs) override;
     void stop(int16_t player) override;
     void pause(int16_t player) override;
     void resume(int16_t player) override;
@@ -70,6 +72,9 @@ private:
     PlayerControlEvents *events_ = nullptr;
     MessageAnswerer answerer_;
     bool running_ = false;
+    // Player 0 plays a range round: its event 0 is the end of a pass. Read on the engine's
+    // threads when an event is raised, so an event raised before the loop ended stays a pass.
+    std::atomic<bool> looping_{false};
     // What the window last asked for, applied again after every load: the engine keeps only
     // values it could apply, and nothing applies while no sound is loaded.
     int16_t balance_ = 0;

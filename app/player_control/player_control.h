@@ -57,6 +57,8 @@ public:
     // the file is in place, else the engine's result code (DJ_ERR_CANCELLED after a cancel).
     virtual void onExportProgress(int16_t /*player*/, int32_t /*percent*/) {}
     virtual void onExportFinished(int16_t /*player*/, int32_t /*result*/) {}
+    // A pass of a range played round (playRangeLooped) ended; the next one plays already.
+    virtual void onPassEnded(int16_t /*player*/) {}
 };
 
 // Answers a message of the engine on the window thread: true for OK or Yes, false for No.
@@ -83,6 +85,10 @@ public:
     virtual int32_t loadForMixing(int16_t player, const QString &path) = 0;
     virtual void play(int16_t player) = 0;
     virtual void playRange(int16_t player, int32_t from, int32_t to) = 0;
+    // Plays [fromMs, toMs) of song time round and round without a gap, each pass ending with
+    // onPassEnded, until stop, play, playRange or a load. False (nothing done) when the control
+    // cannot: the caller plays the range once instead.
+    virtual bool playRangeLooped(int16_t /*player*/, int32_t /*fromMs*/, int32_t /*toMs*/) { return false; }
     virtual void stop(int16_t player) = 0;
     virtual void pause(int16_t player) = 0;
     virtual void resume(int16_t player) = 0;

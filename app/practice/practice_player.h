@@ -135,6 +135,7 @@ public:
     void onOverviewReady(int16_t player) override;
     void onExportProgress(int16_t player, int32_t percent) override;
     void onExportFinished(int16_t player, int32_t result) override;
+    void onPassEnded(int16_t player) override;
 
     static constexpr int kOverviewPoints = 2048;
 
@@ -178,6 +179,7 @@ private:
     bool countPass();
     void afterSoundFinished();
     void playLoopSection();
+    bool repeatsSeamlessly() const { return state_.continuousPlay && !state_.delayOn; }
     void endWait();
     void holdOrResumeWait();
     void endPractice();

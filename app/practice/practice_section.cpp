@@ -55,6 +55,11 @@ void PracticePlayer::setSection(int32_t start, int32_t end) {
 void PracticePlayer::followSectionInEngine() {
     const int32_t at = control_.songTimes(0).positionMs;
     const bool inside = at >= state_.loopStart && at < state_.loopEnd;
+    if (repeatsSeamlessly() && control_.playRangeLooped(0, state_.loopStart, state_.loopEnd)) {
+        if (inside) seekSong(at);
+        control_.setPositionUnit(kUnitPercent);
+        return;
+    }
     control_.setPositionUnit(kUnitMilliseconds);
     control_.playRange(0, inside ? at : state_.loopStart, state_.loopEnd);
     control_.setPositionUnit(kUnitPercent);
@@ -72,7 +77,8 @@ void PracticePlayer::loopPlay() {
     emit loopPlayShown(true);
     startPasses();
     control_.setPositionUnit(kUnitMilliseconds);
-    control_.playRange(0, state_.loopStart, state_.loopEnd);
+    if (!repeatsSeamlessly() || !control_.playRangeLooped(0, state_.loopStart, state_.loopEnd))
+        control_.playRange(0, state_.loopStart, state_.loopEnd);
     state_.loopActive = true;
     rebuildTagLine();
     state_.playingIndex = static_cast<int16_t>(state_.selectedIndex);
@@ -93,7 +99,10 @@ void PracticePlayer::clearSection() {
     }
 }
 
+// With Delay off the engine repeats the section itself, without the gap of a new start; the
+// end of each pass then comes as onPassEnded.
 void PracticePlayer::playLoopSection() {
+    if (repeatsSeamlessly() && control_.playRangeLooped(0, state_.loopStart, state_.loopEnd)) return;
     control_.setPositionUnit(kUnitMilliseconds);
     control_.playRange(0, state_.loopStart, state_.loopEnd);
     control_.setPositionUnit(kUnitPercent);
@@ -126,6 +135,18 @@ void PracticePlayer::afterSoundFinished() {
         tmrDelay_.start();
     else
         StartPlay();
+}
+
+// A pass of the section played round by the engine: counted as a range's end is, while the next
+// pass plays already. Where no repeat is to follow at once (the passes are played, the section
+// was cleared, Delay or continuous play changed meanwhile) the sound stops here.
+void PracticePlayer::onPassEnded(int16_t) {
+    if (!state_.loopActive) return;
+    const bool goesOn = state_.continuousPlay && hasSection() && countPass();
+    if (goesOn && !state_.delayOn) return;
+    control_.stop(0);
+    if (goesOn) tmrDelay_.start();
+    else state_.loopActive = false;
 }
 
 bool PracticePlayer::waiting() const { return tmrDelay_.isActive() || state_.waitHeld; }

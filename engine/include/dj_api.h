@@ -454,6 +454,17 @@ DJ_API int32_t djPlaySound(int16_t player, int32_t loop);
  * normal speed plays the same stretch at any tempo); to = 0xFFFFFFFF plays to the end. Stops
  * at `to` and raises event 0. A paused sound resumes instead. -100 for an unknown unit. */
 DJ_API int32_t djPlaySoundFromTo(int16_t player, uint32_t from, uint32_t to);
+/* Extension: plays [from, to) round and round without a gap: from `from` in `unit`
+ * (DjPositionUnit; sound time, as djPlaySoundFromTo; to = 0xFFFFFFFF is the end of the sound),
+ * and at `to` on from `from` again, sample-accurate, the first 5 ms of each pass cross-faded with
+ * what follows `to`. Event 1 at the start, event 0 (from the platform's notification thread) as
+ * each pass ends, when the next one is heard; the sound goes on meanwhile. Tempo, rate and pitch
+ * apply as ever; the position stays inside the range. Pause and resume keep the loop, and so does
+ * djSeekSound (a position past `to` then plays on to the end); djStopSound, djPlaySound,
+ * djPlaySoundFromTo or another load end it. A paused sound starts the range anew.
+ * 0; -3 unknown unit or an empty range; -100 a module not loaded for mixing; -1, -20, or the
+ * platform's error. */
+DJ_API int32_t djPlaySoundFromToLooped(int16_t player, uint32_t from, uint32_t to, int16_t unit);
 DJ_API int32_t djPauseSound(int16_t player);
 /* Resumes a paused sound; one paused and then moved plays on from the new place. */
 DJ_API int32_t djResumeSound(int16_t player);

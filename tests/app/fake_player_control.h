@@ -40,6 +40,7 @@ public:
     MessageAnswerer answerer;  // what the window set to answer the engine's messages
     bool isPlaying = false;
     bool outputGone = false;  // a resume does not play until the output is back
+    bool loopsSeamlessly = false;  // playRangeLooped is taken (the engine's loop); else refused
 
     void setEvents(PlayerControlEvents *events) override { events_ = events; }
     void setMessageAnswerer(MessageAnswerer given) override { answerer = std::move(given); }
@@ -62,6 +63,12 @@ public:
     void playRange(int16_t, int32_t from, int32_t to) override {
         record(QStringLiteral("playRange %1 %2").arg(from).arg(to));
         startPlaying();
+    }
+    bool playRangeLooped(int16_t, int32_t from, int32_t to) override {
+        if (!loopsSeamlessly) return false;
+        record(QStringLiteral("playRangeLooped %1 %2").arg(from).arg(to));
+        startPlaying();
+        return true;
     }
     void stop(int16_t) override {
         record("stop");
@@ -173,6 +180,10 @@ public:
     void finish() {
         isPlaying = false;
         post([](PlayerControlEvents *e) { e->onSoundFinished(0); });
+    }
+    // A pass of a range played round ends; the sound goes on.
+    void passEnded() {
+        post([](PlayerControlEvents *e) { e->onPassEnded(0); });
     }
     // The overview is made: it can be read, and the event says so.
     void overviewMade(std::vector<float> pairs) {

@@ -565,6 +565,55 @@ private slots:
         QCOMPARE(control->lastCall("tempo"), QStringLiteral("tempo -8"));
     }
 
+    // With Delay off and an engine that loops, the section goes round in the engine: no new start
+    // per pass, every pass counted, the trainer stepping, and the limit stopping the sound.
+    void withoutDelayTheEngineRepeatsTheSectionItself() {
+        control->loopsSeamlessly = true;
+        start();
+        addSongs(1);
+        PracticeAids aids;
+        aids.repeatLimit = 3;
+        aids.trainerOn = true;
+        aids.trainerStart = -20;
+        aids.trainerStep = 5;
+        aids.trainerEvery = 1;
+        aids.trainerTarget = 0;
+        player->select(0);
+        player->setAids(aids);
+        loopPlaying(1000, 3000);
+        QCOMPARE(control->calls.filter("playRangeLooped"), QStringList({"playRangeLooped 1000 3000"}));
+        QVERIFY(control->calls.filter(QRegularExpression("^playRange ")).isEmpty());
+        const qsizetype mark = control->calls.size();
+        for (int pass = 1; pass <= 2; ++pass) {
+            control->passEnded();
+            QTRY_COMPARE(player->state().passes, pass);
+            QCOMPARE(player->state().tempo, -20.0f + 5.0f * pass);
+            QVERIFY(player->state().playing && player->state().loopActive);
+        }
+        QCOMPARE(control->calls.filter("playRange").size(), 1);
+        QVERIFY(!control->callsSince(mark).contains("stop"));
+        control->passEnded();
+        QTRY_VERIFY(!player->state().playing);
+        QVERIFY(!player->state().loopActive);
+        QCOMPARE(player->state().passes, 3);
+        QCOMPARE(control->calls.filter("playRange").size(), 1);
+    }
+
+    // Delay switched on while the engine loops: the next pass ends the sound and the repeat waits
+    // for the delay, then plays the section once as described.
+    void delaySwitchedOnWhileTheEngineLoopsWaitsFromTheNextPass() {
+        control->loopsSeamlessly = true;
+        startLooping(false, 200);
+        QVERIFY(control->calls.contains("playRangeLooped 1000 3000"));
+        player->toggleDelay();
+        const qsizetype mark = control->calls.size();
+        control->passEnded();
+        QTRY_VERIFY(player->waiting());
+        QVERIFY(control->callsSince(mark).contains("stop"));
+        QTRY_VERIFY(control->callsSince(mark).contains("playRange 1000 3000"));
+        QVERIFY(player->state().loopActive);
+    }
+
     void seekingIsMadeAtNormalSpeed() {
         start();
         player->setTempo(-20);

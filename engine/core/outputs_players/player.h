@@ -109,6 +109,8 @@ struct PlayState {
     uint64_t fromPosition = 0;
     uint64_t toPosition = 0;
     bool toActive = false;             // a play range's end is watched
+    uint32_t loopSync = 0;             // a looped range plays: its pass notification on...
+    uint32_t loopChannel = 0;          // ...this channel
 };
 
 struct SoundInfo {

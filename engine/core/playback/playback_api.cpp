@@ -2,6 +2,7 @@
 #include "dj_api.h"
 #include "playback_api_shim.h"
 #include "playback_control.h"
+#include "playback_loop.h"
 #include "playback_moves.h"
 #include "player_steps.h"
 
@@ -35,6 +36,12 @@ DJ_API int32_t djPlaySound(int16_t player, int32_t loop) {
 DJ_API int32_t djPlaySoundFromTo(int16_t player, uint32_t from, uint32_t to) {
     return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &events) {
         return playSoundRange(p, from, to, events);
+    });
+}
+
+DJ_API int32_t djPlaySoundFromToLooped(int16_t player, uint32_t from, uint32_t to, int16_t unit) {
+    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &events) {
+        return playSoundRangeLooped(p, from, to, unit, events);
     });
 }
 

@@ -6,6 +6,7 @@
 
 #include "dj_api.h"
 #include "platform_api.h"
+#include "playback_loop.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
@@ -123,6 +124,7 @@ void rewindAfterStop(CPlayer &player) {
 int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
     player.stopping = false;
     if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
+    endRangeLoop(player);
     player.stopRequested = false;
     player.fromPosition = 0;
     if (const int32_t result = applyPlayFlags(player, loop); result != DJ_OK) return result;
@@ -138,6 +140,7 @@ int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
 int32_t playSoundRange(CPlayer &player, uint32_t from, uint32_t to, DeferredEvents &events) {
     player.stopping = false;
     if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
+    endRangeLoop(player);
     constexpr uint32_t kToEnd = 0xFFFFFFFFu;
     // The range is in the sound's own time, so percent counts from the sound's own duration.
     const uint32_t durationMs = soundDurationMs(player);
@@ -189,6 +192,7 @@ int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &e
     const bool wasPlaying = playerStatus(player) == DJ_STATUS_PLAYING;
     if (!core().BASS_ChannelStop(player.channel)) return lastPlatformError();
     player.held = false;
+    endRangeLoop(player);
 
     // A module's time is counted, so the time it played is kept like on a pause.
     if (player.isModule && wasPlaying) player.moduleElapsedMs += tickCountMs() - player.playStartTick;

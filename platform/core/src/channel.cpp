@@ -187,7 +187,7 @@ void Channel::dropUnheard() {
         if (replaceAhead(true)) runtime().wakeDecoder();
         return;
     }
-    const uint64_t frame = reader_.positionOf(seekTarget_.load(), played_.load());
+    const uint64_t frame = folded(reader_.positionOf(seekTarget_.load(), played_.load()), seekTarget_.load());
     const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
     if (rewindSource(frame)) {
         resetConsumer();
@@ -207,6 +207,7 @@ void Channel::resetConsumer() {
     // Caller holds sourceMutex_ and owns the consumer side.
     if (ring_) ring_->reset();
     seams_.clear();
+    passMarks_.clear();
     sourceEnded_.store(false);
     decodedEnd_ = false;
     haveA_ = haveB_ = bIsEnd_ = false;
@@ -263,7 +264,7 @@ uint64_t Channel::positionFrames() const {
         played = played_.load(std::memory_order_acquire);
         if ((before & 1) == 0 && positionSeq_.load(std::memory_order_acquire) == before) break;
     }
-    return reader_.positionOf(target, played);
+    return folded(reader_.positionOf(target, played), target);
 }
 
 int64_t Channel::lengthFrames() const {
@@ -276,6 +277,7 @@ bool Channel::seekSource(uint64_t frame) {
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
     ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
+    sourceMoved(frame);
     return true;
 }
 
@@ -284,6 +286,7 @@ bool Channel::rewindSource(uint64_t frame) {
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
     ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
+    sourceMoved(frame);
     return true;
 }
 

@@ -92,6 +92,10 @@ public:
     uint64_t positionFrames() const;
     int64_t lengthFrames() const;
 
+    // The loop region, in frames of the source's timeline (see VP_ChannelSetLoop); to <= from
+    // ends it. VP_OK or VP_ERROR_*.
+    int32_t setLoop(uint64_t from, uint64_t to);
+
     // Attributes: freq in Hz, volume 0..1, pan -1..1.
     AttributeValues attributes();
     void setAttributes(std::optional<float> freq, std::optional<float> volume, std::optional<float> pan);
@@ -171,6 +175,16 @@ private:
     bool rewindSource(uint64_t frame);
     void sourceGave(int64_t frames) { decodedSinceMove_ += static_cast<uint64_t>(frames); }
     void sourceEndedHere();
+    // Loop region (channel_loop.cpp). The producer reads the source through it (sourceMutex_):
+    // the source goes round, while the frames given keep counting on as if it did not (the
+    // unrolled timeline); reported positions fold back into the region.
+    int64_t readSource(float *out, int64_t frames);
+    bool startPass();
+    void crossfadeSeam(float *out, int64_t frames);
+    void sourceMoved(uint64_t frame);
+    // Marks the ring index of every frame among `frames` just read that begins a pass.
+    void markPasses(uint64_t firstIndex, int64_t frames);
+    uint64_t folded(uint64_t frame, uint64_t base) const;
     uint64_t clock() const;
     // Leaves the playing state and waits until the mixer no longer runs this channel. With
     // `fade`, a playing channel first fades out (see fadeOut).
@@ -207,6 +221,16 @@ private:
     uint64_t decodeFrom_ = 0, decodedSinceMove_ = 0;
     std::atomic<int64_t> knownEnd_{-1};
 
+    // Loop region of the timeline (positions fold back into it); set under controlMutex_.
+    std::atomic<uint64_t> loopFrom_{0}, loopTo_{0};
+    // Under sourceMutex_: whether the source itself goes round here (not in an upstream
+    // channel), the source frame of the next read, the unrolled frame where the next pass
+    // begins (0: none), and the seam's cross-fade (what followed the region's end).
+    bool readsLoop_ = false;
+    uint64_t readAt_ = 0, nextPass_ = 0;
+    std::vector<float> seamTail_;
+    int64_t seamTailFrames_ = 0, seamFadeAt_ = 0;
+
     // Ring between the decoder thread and the mixer. A seam marks where the source ended: what
     // follows it (if anything) is the source again from its start.
     std::unique_ptr<FrameRing> ring_;
@@ -237,6 +261,7 @@ private:
     // and of the source: the first of a source is given the time a slow stretcher takes to
     // start again.
     double replaceMs_[2] = {0.0, 10.0};
+    SpscQueue<uint64_t, 64> passMarks_;  // ring indices where a pass of the loop region begins
 
     // Consumer state (mixer while playing).
     std::vector<float> a_, b_, out_;

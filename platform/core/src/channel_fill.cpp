@@ -44,9 +44,10 @@ void Channel::fillLocked(uint64_t upTo) {
         }
         if (space < minRead || space == 0) return;
         const int64_t want = static_cast<int64_t>(std::min<uint64_t>(space, scratch_.size() / channels_));
-        const int64_t got = reader_.read(scratch_.data(), want);
+        const int64_t got = readSource(scratch_.data(), want);
         if (got > 0) {
             keepDry(scratch_.data(), got);
+            markPasses(ring_->writeIndex(), got);
             writeFrames(got);
             sourceGave(got);
             sinceSeam += static_cast<uint64_t>(got);
@@ -102,7 +103,7 @@ int64_t Channel::readDecoded(float *out, int64_t frames) {
     int64_t total = 0;
     bool restarted = false;
     while (total < frames && !decodedEnd_) {
-        const int64_t got = source_->read(out + total * channels_, frames - total);
+        const int64_t got = readSource(out + total * channels_, frames - total);
         if (got > 0) {
             effects_.process(out + total * channels_, static_cast<uint32_t>(got));
             total += got;

@@ -76,9 +76,13 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     limit_ = claimUpTo(readLocal_ + static_cast<uint64_t>(phase_ + frames * ratio) + 3);
 
     uint32_t output = 0;  // frames output so far in this block
-    // When frame a is where the source starts again (a loop), the position restarts and the
-    // end is reported.
+    // When frame a begins a pass of the loop region, the pass is reported. When it is where the
+    // source starts again (a looped sound), the position restarts and the end is reported.
     auto passSeam = [&]() {
+        if (const uint64_t *mark = passMarks_.front(); mark && *mark == indexA_) {
+            passMarks_.pop();
+            context.events->push({handle_, VP_SYNC_LOOP, 0, context.clockStart + output});
+        }
         const uint64_t *seam = seams_.front();
         if (!seam || *seam != indexA_) return;
         seams_.pop();

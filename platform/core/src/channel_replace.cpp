@@ -79,8 +79,9 @@ bool Channel::replaceAhead(bool sourceChanged) {
     const uint64_t written = ring_->writeIndex();
     const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(kCutAheadMs + replaceMs_[sourceChanged]));
     // The source goes back only within its current pass: not past the end it reported (the
-    // end is queued for the mixer), nor to before a loop's restart.
-    const bool canGoBack = !sourceEnded_.load() && ringAtMove_ <= cut;
+    // end is queued for the mixer), nor to before a loop's restart; nor while a loop region goes
+    // round (the passes are marked in the ring as decoded): its read-ahead plays out first.
+    const bool canGoBack = !sourceEnded_.load() && ringAtMove_ <= cut && loopTo_.load() <= loopFrom_.load();
     if (cut >= written || (sourceChanged && !canGoBack)) {
         openGate(cut);
         return false;

@@ -47,6 +47,7 @@ public:
     uint64_t readAheadFrames() const override;
     int32_t setAttribute(uint32_t attrib, float value) override;
     int32_t getAttribute(uint32_t attrib, float *value) const override;
+    VpHandle upstreamChannel() const override { return source_; }
 
     TempoControls &controls() { return controls_; }
     VpHandle sourceHandle() const { return source_; }

@@ -155,8 +155,10 @@ enum {
     VP_SYNC_META = 4,
     VP_SYNC_SLIDE = 5,
     VP_SYNC_DOWNLOAD = 7,
-    VP_SYNC_DEV_FAIL = 14  /* the channel's output failed (its server went away): the channel is
+    VP_SYNC_DEV_FAIL = 14, /* the channel's output failed (its server went away): the channel is
                               paused where it stood; a play opens the output again */
+    VP_SYNC_LOOP = 16      /* extension: a pass of the channel's loop region (VP_ChannelSetLoop)
+                              ended; raised when the first frame of the next pass is heard */
 };
 
 /* ---- BASS_StreamGetTags types ---- */
@@ -300,6 +302,15 @@ VP_EXPORT uint32_t VP_GetChannelCount(void);
  * (null: every one); each returns 0 with VP_ERROR_UNKNOWN. Returns how many were ended. Lets a
  * caller give up on a connection without waiting for the server's time limits. */
 VP_EXPORT uint32_t VP_CancelStreamURL(void *user);
+/* Plays the region [from, to) of a channel's source (bytes of its own timeline, as
+ * BASS_ChannelSetPosition takes) round and round: at `to` the source goes back to `from`, the
+ * first 5 ms of the new pass cross-faded with what follows `to`, decoded on the decoder thread
+ * so that nothing is missing at the seam. A tempo stream goes round in its source's time, before
+ * the stretcher. The position moves to `from` (as BASS_ChannelSetPosition); positions reported
+ * stay inside the region; a later BASS_ChannelSetPosition keeps the region (a position past
+ * `to` plays on to the end). Each pass heard raises VP_SYNC_LOOP. `to` <= `from` ends the loop:
+ * the position stays where it is heard. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_POSITION. */
+VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle channel, uint64_t from, uint64_t to);
 
 /* ======================= fx ======================= */
 /* flag 0x10000: free the source together with the tempo stream */

@@ -94,6 +94,10 @@ public:
     // channel; 0 = as far as the channel's buffer goes. Sources whose sound follows live
     // controls (tempo streams) keep it short, so that a change is heard at once.
     virtual uint64_t readAheadFrames() const { return 0; }
+
+    // A source that plays another channel (a tempo stream plays a decoding channel) names it:
+    // a loop region goes round there, in that channel's time. 0 for sources of their own.
+    virtual VpHandle upstreamChannel() const { return 0; }
 };
 
 // Creates a channel over `source` on the current device (or, with VP_STREAM_DECODE in

@@ -207,6 +207,12 @@ VP_EXPORT VpBool BASS_ChannelSetPosition(VpHandle handle, uint64_t pos) {
     return channelCall(handle, [&](Channel &channel) { return channel.setPosition(toFrame(channel, pos)); });
 }
 
+VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle handle, uint64_t from, uint64_t to) {
+    return channelCall(handle, [&](Channel &channel) {
+        return channel.setLoop(from / channel.bytesPerFrame(), to / channel.bytesPerFrame());
+    });
+}
+
 VP_EXPORT float BASS_ChannelBytes2Seconds(VpHandle handle, uint64_t pos) {
     return guarded<float>(-1.0f, [&] {
         auto channel = lookupChannel(handle);
@@ -299,7 +305,7 @@ VP_EXPORT VpHandle BASS_ChannelSetSync(VpHandle handle, uint32_t type, uint64_t,
         if (!channel) return 0;
         const uint32_t kind = type & ~(kOnce | kMixTime);
         if (kind != VP_SYNC_END && kind != VP_SYNC_META && kind != VP_SYNC_SLIDE && kind != VP_SYNC_DOWNLOAD &&
-            kind != VP_SYNC_DEV_FAIL)
+            kind != VP_SYNC_DEV_FAIL && kind != VP_SYNC_LOOP)
             return fail<VpHandle>(VP_ERROR_ILLTYPE, 0);
         return succeed(channel->addSync(kind, (type & kOnce) != 0, proc, user));
     });
