@@ -1,5 +1,6 @@
 // The window's keys: taken before the elements that would use them otherwise (the list's arrows,
 // a button's Space), except in the section's mark fields, which keep their typing keys.
+#include <QComboBox>
 #include <QKeyEvent>
 #include <QAbstractSpinBox>
 #include <QLineEdit>
@@ -9,9 +10,11 @@
 
 namespace tarvio {
 
-// A mark field or a number box keeps its keys: '-', the arrows and digits are its typing.
+// A mark field, a number box or the list of named sections keeps its keys: '-', the arrows,
+// digits and letters are its typing.
 bool Form1::typesText(const QObject *widget) {
-    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget);
+    return qobject_cast<const QLineEdit *>(widget) || qobject_cast<const QAbstractSpinBox *>(widget) ||
+           qobject_cast<const QComboBox *>(widget);
 }
 
 bool Form1::eventFilter(QObject *watched, QEvent *event) {

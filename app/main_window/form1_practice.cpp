@@ -60,6 +60,10 @@ void Form1::connectPracticeElements() {
     connect(&player_, &PracticePlayer::aidsChanged, strip, &PracticeStrip::showAids);
     connect(&player_, &PracticePlayer::passesChanged, strip, &PracticeStrip::showPasses);
     connect(strip, &PracticeStrip::aidsEdited, &player_, &PracticePlayer::setAids);
+    connect(&player_, &PracticePlayer::sectionsChanged, strip, &PracticeStrip::showSections);
+    connect(strip, &PracticeStrip::sectionKept, &player_, &PracticePlayer::keepSection);
+    connect(strip, &PracticeStrip::sectionChosen, &player_, &PracticePlayer::chooseSection);
+    connect(strip, &PracticeStrip::sectionDropped, &player_, &PracticePlayer::dropSection);
     connect(&player_, &PracticePlayer::overviewChanged, strip->overview, &OverviewView::setEnvelope);
     connect(strip->overview, &OverviewView::seekRequested, &player_, &PracticePlayer::seekSong);
     connect(strip->overview, &OverviewView::sectionDragged, &player_, &PracticePlayer::setSection);

@@ -1,6 +1,8 @@
 #include "practice_strip.h"
 
 #include <QCheckBox>
+#include <QComboBox>
+#include <QPushButton>
 #include <QDoubleSpinBox>
 #include <QKeyEvent>
 #include <QLabel>
@@ -73,12 +75,13 @@ PracticeStrip::PracticeStrip(QWidget *parent) : QWidget(parent) {
     btnExport->setFocusPolicy(Qt::NoFocus);
     btnExport->setToolTip(QStringLiteral(" Save the section (or the whole song) at the current speed and pitch into a file "));
     buildAidsRow();
+    buildSectionsRow();
     overview = new OverviewView(this);
     showSection(0, 0);
 }
 
 void PracticeStrip::resizeEvent(QResizeEvent *) {
-    overview->setGeometry(0, kReadoutHeight + kAidsHeight, width(), kOverviewHeight);
+    overview->setGeometry(0, kReadoutHeight + kAidsHeight + kSectionsHeight, width(), kOverviewHeight);
 }
 
 // Stop after N passes; the trainer from a speed, a step every few passes, up to a speed. Speeds
@@ -126,6 +129,59 @@ void PracticeStrip::buildAidsRow() {
     showAids(PracticeAids{});
 }
 
+// The count-in before each repeat, and the song's named sections.
+void PracticeStrip::buildSectionsRow() {
+    const int y = kReadoutHeight + kAidsHeight;
+    const QString style = QStringLiteral("color: white; background: black; border: 1px solid rgb(150, 150, 150);");
+    caption(this, QStringLiteral("Count-in"), QRect(8, y + 4, 54, 16), kCaptionGrey);
+    spnCountIn = new QSpinBox(this);
+    spnCountIn->setGeometry(64, y + 2, 44, 20);
+    spnCountIn->setRange(0, 16);
+    spnCountIn->setToolTip(QStringLiteral(" Clicks in the delay before each repeat, the last a beat before it; 0: none "));
+    caption(this, QStringLiteral("clicks at"), QRect(112, y + 4, 50, 16), kCaptionGrey);
+    spnCountBpm = new QSpinBox(this);
+    spnCountBpm->setGeometry(164, y + 2, 84, 20);
+    spnCountBpm->setRange(0, 400);
+    spnCountBpm->setSuffix(QStringLiteral(" BPM"));
+    spnCountBpm->setSpecialValueText(QStringLiteral("song's BPM"));
+    spnCountBpm->setToolTip(QStringLiteral(" Tempo of the clicks; the song's BPM follows the speed it plays at "));
+    for (QSpinBox *box : {spnCountIn, spnCountBpm}) {
+        box->setStyleSheet(style);
+        box->setKeyboardTracking(false);
+        connect(box, &QSpinBox::valueChanged, this, [this] { emit aidsEdited(aidsShown()); });
+    }
+
+    caption(this, QStringLiteral("Sections"), QRect(266, y + 4, 52, 16), kCaptionGrey);
+    cboSections = new QComboBox(this);
+    cboSections->setGeometry(320, y + 2, 200, 20);
+    cboSections->setEditable(true);
+    cboSections->setInsertPolicy(QComboBox::NoInsert);
+    cboSections->setStyleSheet(QStringLiteral("QComboBox { %1 } QComboBox QAbstractItemView { color: white; background: black; }").arg(style));
+    cboSections->setToolTip(QStringLiteral(" Choose a section; type a name and Enter to keep the section under it "));
+    // A name of the list (chosen, or typed and Enter) makes its section the loop section; Enter on
+    // a new name keeps the section under it.
+    connect(cboSections, &QComboBox::activated, this, &PracticeStrip::sectionChosen);
+    connect(cboSections->lineEdit(), &QLineEdit::returnPressed, this, [this] {
+        const QString typed = cboSections->currentText().trimmed();
+        if (!typed.isEmpty() && cboSections->findText(typed) < 0) emit sectionKept(typed);
+    });
+    btnDropSection = new QPushButton(QStringLiteral("Drop"), this);
+    btnDropSection->setGeometry(526, y + 2, 50, 20);
+    btnDropSection->setToolTip(QStringLiteral(" Drop the chosen section from the list "));
+    connect(btnDropSection, &QPushButton::clicked, this, [this] {
+        const int index = cboSections->findText(cboSections->currentText().trimmed());
+        if (index >= 0) emit sectionDropped(index);
+    });
+}
+
+void PracticeStrip::showSections(const QStringList &names, int current) {
+    const QSignalBlocker blocker(cboSections);
+    cboSections->clear();
+    cboSections->addItems(names);
+    cboSections->setCurrentIndex(current);
+    if (current < 0) cboSections->setEditText(QString());
+}
+
 PracticeAids PracticeStrip::aidsShown() const {
     PracticeAids aids;
     aids.repeatLimit = spnRepeats->value();
@@ -134,18 +190,23 @@ PracticeAids PracticeStrip::aidsShown() const {
     aids.trainerStep = static_cast<float>(spnStep->value());
     aids.trainerEvery = spnEvery->value();
     aids.trainerTarget = static_cast<float>(spnTo->value() - 100.0);
+    aids.countIn = spnCountIn->value();
+    aids.countInBpm = static_cast<float>(spnCountBpm->value());
     return aids;
 }
 
 void PracticeStrip::showAids(const PracticeAids &aids) {
     const QSignalBlocker blockers[] = {QSignalBlocker(spnRepeats), QSignalBlocker(chkTrainer), QSignalBlocker(spnFrom),
-                                       QSignalBlocker(spnStep), QSignalBlocker(spnEvery), QSignalBlocker(spnTo)};
+                                       QSignalBlocker(spnStep),    QSignalBlocker(spnEvery),   QSignalBlocker(spnTo),
+                                       QSignalBlocker(spnCountIn), QSignalBlocker(spnCountBpm)};
     spnRepeats->setValue(aids.repeatLimit);
     chkTrainer->setChecked(aids.trainerOn);
     spnFrom->setValue(100.0 + aids.trainerStart);
     spnStep->setValue(aids.trainerStep);
     spnEvery->setValue(aids.trainerEvery);
     spnTo->setValue(100.0 + aids.trainerTarget);
+    spnCountIn->setValue(aids.countIn);
+    spnCountBpm->setValue(static_cast<int>(aids.countInBpm + 0.5f));
 }
 
 void PracticeStrip::showPasses(int passes) {

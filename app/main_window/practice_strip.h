@@ -8,6 +8,7 @@
 #include "../practice/app_state.h"
 
 class QCheckBox;
+class QComboBox;
 class QDoubleSpinBox;
 class QLabel;
 class QPushButton;
@@ -33,9 +34,10 @@ class PracticeStrip : public QWidget {
 public:
     static constexpr int kReadoutHeight = 30;
     static constexpr int kAidsHeight = 26;
+    static constexpr int kSectionsHeight = 26;
     static constexpr int kOverviewHeight = 64;
     // Pixels below the described window.
-    static constexpr int kHeight = kReadoutHeight + kAidsHeight + kOverviewHeight;
+    static constexpr int kHeight = kReadoutHeight + kAidsHeight + kSectionsHeight + kOverviewHeight;
     static constexpr const char *kShownKey = "Window/Waveform";  // own setting: "1" shown
 
     explicit PracticeStrip(QWidget *parent);
@@ -43,6 +45,8 @@ public:
     void showTimes(int32_t elapsedMs, int32_t totalMs);
     void showAids(const PracticeAids &aids);
     void showPasses(int passes);
+    // The song's named sections; `current` is the one chosen (-1 none).
+    void showSections(const QStringList &names, int current);
     // The marks as times; a field being edited keeps what is typed.
     void showSection(int32_t start, int32_t end);
 
@@ -54,11 +58,17 @@ public:
     QDoubleSpinBox *spnFrom = nullptr, *spnStep = nullptr, *spnTo = nullptr;
     QLabel *lblPasses = nullptr;
     QPushButton *btnExport = nullptr;  // Export...: the section (or the song) into a file
+    QSpinBox *spnCountIn = nullptr, *spnCountBpm = nullptr;
+    QComboBox *cboSections = nullptr;
+    QPushButton *btnDropSection = nullptr;
 
 signals:
     // A mark typed (the other one as it stands) or nudged.
     void sectionEdited(int32_t start, int32_t end);
     void aidsEdited(const PracticeAids &aids);
+    void sectionKept(const QString &name);  // a name typed in the list: the section kept under it
+    void sectionChosen(int index);
+    void sectionDropped(int index);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -67,6 +77,7 @@ private:
     void takeTyped(MarkEdit *edit);
     void nudge(MarkEdit *edit, int deltaMs);
     void buildAidsRow();
+    void buildSectionsRow();
     PracticeAids aidsShown() const;
 
     int32_t start_ = 0, end_ = 0;

@@ -1,5 +1,7 @@
 #include "dj_player_control.h"
 
+#include "count_in_sound.h"
+
 #include <QCoreApplication>
 #include <QFile>
 #include <QMetaObject>
@@ -125,7 +127,7 @@ void DjPlayerControl::onEngineEvent(int16_t number, int32_t event, int32_t data)
 }
 
 void DjPlayerControl::deliver(int16_t number, int32_t event, int32_t data) {
-    if (!events_) return;
+    if (!events_ || (clickPlayer_ >= 0 && number == clickPlayer_)) return;
     switch (event) {
     case DJ_EVENT_SOUND_FINISHED: events_->onSoundFinished(number); break;
     case DJ_EVENT_PLAYING: events_->onPlaying(number); break;
@@ -176,6 +178,7 @@ void DjPlayerControl::shutdown() {
     if (!running_) return;
     running_ = false;
     djExit();
+    clickPlayer_ = -1;
 }
 
 void DjPlayerControl::setPositionUnit(int32_t unit) { djSetScaleUnits(0, static_cast<int16_t>(unit)); }
@@ -342,6 +345,22 @@ void DjPlayerControl::cancelExport(int16_t player) {
 }
 
 QString DjPlayerControl::resultText(int32_t code) { return QString::fromUtf8(djGetErrorText(code)); }
+
+void DjPlayerControl::playCountIn(int clicks, double intervalMs) {
+    if (!running_) return;
+    QByteArray sound = countInSound(clicks, intervalMs);
+    if (sound.isEmpty()) return;
+    if (clickPlayer_ < 0) clickPlayer_ = djAddPlayer(0);
+    if (clickPlayer_ < 0) return;
+    // The sound it replaces stays alive until the engine has let it go.
+    if (djLoadSoundFromMemory(clickPlayer_, sound.constData(), static_cast<int32_t>(sound.size())) != DJ_OK) return;
+    clickSound_ = std::move(sound);
+    djPlaySound(clickPlayer_, 0);
+}
+
+void DjPlayerControl::stopCountIn() {
+    if (running_ && clickPlayer_ >= 0) djStopSound(clickPlayer_);
+}
 
 QList<CdDriveInfo> DjPlayerControl::cdDrives() {
     QList<CdDriveInfo> drives;

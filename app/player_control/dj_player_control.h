@@ -59,6 +59,8 @@ public:
     void cancelExport(int16_t player) override;
     QString resultText(int32_t code) override;
     void loopCleared(int16_t player, int16_t flag) override;
+    void playCountIn(int clicks, double intervalMs) override;
+    void stopCountIn() override;
     QList<CdDriveInfo> cdDrives() override;
 
     // Runs on the window thread for each engine event.
@@ -82,6 +84,10 @@ private:
     int16_t semitones_ = 0;
     // The engine's memory window the spectrum display draws into; 0 before attachSpectrum.
     uint32_t spectrumWindow_ = 0;
+    // The engine player of the count-in (on the song's output; its events are not the window's)
+    // and the sound it plays, kept while the engine may read it.
+    int16_t clickPlayer_ = -1;
+    QByteArray clickSound_;
 };
 
 }  // namespace tarvio

@@ -1,6 +1,7 @@
 // The values the practice player owns while the program runs.
 #pragma once
 
+#include <QList>
 #include <QString>
 #include <cstdint>
 
@@ -15,6 +16,16 @@ struct PracticeAids {
     float trainerStep = 2;       // tempo percent added each step
     int trainerEvery = 2;        // passes per step
     float trainerTarget = 0;     // tempo percent the trainer stops at
+    int countIn = 0;             // clicks in the wait before a repeat; 0 none
+    float countInBpm = 0;        // their tempo; 0 the song's own beat at the speed it plays
+};
+
+// A section of a song kept under a name, in ms of song time.
+struct NamedSection {
+    QString name;
+    int32_t start = 0;
+    int32_t end = 0;
+    bool operator==(const NamedSection &) const = default;
 };
 
 struct AppState {
@@ -39,6 +50,8 @@ struct AppState {
     bool waitHeld = false;     // Pause holds the wait before a repeat or the next song
     PracticeAids aids;
     int passes = 0;            // passes of the section played since Loop Play
+    float songBpm = 0;         // the song's beat as the engine found it; 0 unknown
+    QList<NamedSection> sections;  // the selected song's named sections
 };
 
 }  // namespace tarvio

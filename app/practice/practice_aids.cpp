@@ -1,6 +1,7 @@
 // The aids of a loop practice: counting the passes, stopping after a number of them, and the
 // speed trainer that starts slow and steps the speed up every few passes up to a target.
 #include <algorithm>
+#include <cmath>
 
 #include "practice_player.h"
 
@@ -33,6 +34,32 @@ bool PracticePlayer::countPass() {
         if (next != state_.tempo) setTempo(std::clamp(next, low, high));
     }
     return true;
+}
+
+// The wait before a repeat, with its count-in.
+void PracticePlayer::startRepeatWait() {
+    tmrDelay_.start();
+    scheduleCountIn();
+}
+
+// The count-in's clicks at the song's beat as the next pass plays it (or the set tempo), the last
+// a beat before the repeat; clicks that would come before the wait began are left out.
+void PracticePlayer::scheduleCountIn() {
+    const PracticeAids &aids = state_.aids;
+    const double bpm = aids.countInBpm > 0 ? aids.countInBpm : state_.songBpm * (1.0 + state_.tempo / 100.0);
+    if (aids.countIn <= 0 || !(bpm > 0)) return;
+    const double beatMs = 60000.0 / bpm;
+    const int clicks = std::min(aids.countIn, static_cast<int>(tmrDelay_.interval() / beatMs));
+    if (clicks <= 0) return;
+    countInClicks_ = clicks;
+    countInBeatMs_ = beatMs;
+    tmrCountIn_.start(static_cast<int>(std::lround(tmrDelay_.interval() - clicks * beatMs)));
+}
+
+void PracticePlayer::endCountIn() {
+    tmrCountIn_.stop();
+    if (countInClicks_ > 0) control_.stopCountIn();  // it may still be heard
+    countInClicks_ = 0;
 }
 
 }  // namespace tarvio

@@ -38,6 +38,8 @@ void PracticePlayer::select(int row) {
         // The aids follow the selection at once: they apply from the next Loop Play.
         setAids(readSongAids(songAidsPath(path)));
         emit aidsChanged(state_.aids);
+        state_.sections = readSongSections(songAidsPath(path));
+        emit sectionsChanged(sectionNames(), -1);
     }
     state_.currentPath = path;
     emit recordAvailable(!isCdTrackPath(path));
@@ -128,7 +130,7 @@ void PracticePlayer::recordSettings() {
     if (state_.currentPath.isEmpty() || state_.selectedIndex < 0) return;
     // A song folder without write access keeps no settings; nothing is reported.
     writeSongSettings(songSettingsPath(state_.currentPath), state_.tempo, state_.semitones, state_.loopStart, state_.loopEnd);
-    writeSongAids(songAidsPath(state_.currentPath), state_.aids);
+    writeSongAids(songAidsPath(state_.currentPath), state_.aids, state_.sections);
 }
 
 }  // namespace tarvio

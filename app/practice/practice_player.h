@@ -90,6 +90,13 @@ public:
     // engine's range follows at once.
     void setSection(int32_t start, int32_t end);
 
+    // Named sections of the selected song: the section as it stands kept under a name (replacing
+    // one of that name), one chosen as the section, or dropped. Written when settings are recorded.
+    QStringList sectionNames() const;
+    void keepSection(const QString &name);
+    void chooseSection(int index);
+    void dropSection(int index);
+
     // Practice aids; they apply from the next Loop Play (the limit at once).
     void setAids(const PracticeAids &aids);
 
@@ -99,6 +106,7 @@ public:
     void setDelaySeconds(float seconds);
     bool waiting() const;
     const QTimer &delayTimer() const { return tmrDelay_; }
+    const QTimer &countInTimer() const { return tmrCountIn_; }
     QTimer &delayTimer() { return tmrDelay_; }
 
     // Export of the marked section (or the whole song without one) at the current speed and
@@ -167,6 +175,7 @@ signals:
     void aidsChanged(const PracticeAids &aids);  // the selected song's aids were read
     void exportProgress(int percent);
     void exportFinished(bool written);      // false after a cancel or a failure (a notice says which)
+    void sectionsChanged(const QStringList &names, int current);  // current -1: none chosen
 
 private:
     void stopPlaying();
@@ -179,6 +188,9 @@ private:
     bool countPass();
     void afterSoundFinished();
     void playLoopSection();
+    void startRepeatWait();
+    void scheduleCountIn();
+    void endCountIn();
     bool repeatsSeamlessly() const { return state_.continuousPlay && !state_.delayOn; }
     void endWait();
     void holdOrResumeWait();
@@ -194,6 +206,9 @@ private:
     QTimer tmrPos_;
     QTimer tmrDelay_;
     QTimer tmrReadout_;
+    QTimer tmrCountIn_;  // the count-in's start in the wait before a repeat
+    int countInClicks_ = 0;  // of the count-in scheduled or heard in this wait
+    double countInBeatMs_ = 0;
     bool started_ = false;
     bool startAfterStop_ = false;  // a row waits for the playing sound's stop to start
     bool exporting_ = false;

@@ -125,7 +125,7 @@ void PracticePlayer::afterSoundFinished() {
             return;
         }
         if (state_.delayOn)
-            tmrDelay_.start();
+            startRepeatWait();
         else
             playLoopSection();
         return;
@@ -145,7 +145,7 @@ void PracticePlayer::onPassEnded(int16_t) {
     const bool goesOn = state_.continuousPlay && hasSection() && countPass();
     if (goesOn && !state_.delayOn) return;
     control_.stop(0);
-    if (goesOn) tmrDelay_.start();
+    if (goesOn) startRepeatWait();
     else state_.loopActive = false;
 }
 
@@ -155,6 +155,7 @@ bool PracticePlayer::waiting() const { return tmrDelay_.isActive() || state_.wai
 // Pause releases Pause with it.
 void PracticePlayer::endWait() {
     tmrDelay_.stop();
+    endCountIn();
     if (!state_.waitHeld) return;
     state_.waitHeld = false;
     state_.paused = false;
@@ -169,6 +170,7 @@ void PracticePlayer::holdOrResumeWait() {
         return;
     }
     tmrDelay_.stop();
+    endCountIn();
     state_.waitHeld = true;
     state_.paused = true;
     emit pauseShown(true);
@@ -188,6 +190,8 @@ void PracticePlayer::endPractice() {
 }
 
 void PracticePlayer::delayTick() {
+    tmrCountIn_.stop();
+    countInClicks_ = 0;  // its clicks are over: the last came a beat ago
     if (state_.loopActive) {
         if (hasSection()) playLoopSection();
     } else {

@@ -165,7 +165,9 @@ void PracticePlayer::onDevicesChanged() {
 }
 
 void PracticePlayer::onBpm(int16_t player, float bpm) {
-    if (player == 0) emit bpmChanged(bpm);
+    if (player != 0) return;
+    state_.songBpm = bpm;
+    emit bpmChanged(bpm);
 }
 
 }  // namespace tarvio

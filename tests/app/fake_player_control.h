@@ -169,6 +169,10 @@ public:
     void exportEnds(int32_t result) {
         post([result](PlayerControlEvents *e) { e->onExportFinished(0, result); });
     }
+    void playCountIn(int clicks, double intervalMs) override {
+        record(QStringLiteral("countIn %1 %2").arg(clicks).arg(intervalMs));
+    }
+    void stopCountIn() override { record("stopCountIn"); }
 
     // The output fails under the playing sound: the player pauses and the devices changed.
     void loseOutput() {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "main_window/config_file.h"
+#include "play_list/song_aids.h"
 #include "play_list/song_settings.h"
 
 using namespace tarvio;
@@ -153,6 +154,18 @@ private slots:
         QCOMPARE(*edges->semitones, int16_t(-50));
         QCOMPARE(*edges->loopStart, 0);
         QCOMPARE(*edges->loopEnd, 2147483647);
+    }
+
+    // Named sections in the aids file: in their order, names as written (commas too); lines that
+    // are no whole section are passed over.
+    void namedSectionsAreReadInOrderAndBrokenLinesPassedOver() {
+        const QByteArray content("RepeatLimit=2\r\nSection=1000,2000,Verse, first\r\nSection=abc,2000,Bad\r\n"
+                                 "Section=3000,2500,Backwards\r\nSection=3000,4000,\r\nSection=5000,6000\r\n"
+                                 "Section=0,900, Intro \xc3\xa9\nCountIn=3\r\n");
+        const QList<NamedSection> sections = songSectionsFrom(content);
+        QCOMPARE(sections, (QList<NamedSection>{{QStringLiteral("Verse, first"), 1000, 2000},
+                                                {QStringLiteral("Intro \u00e9"), 0, 900}}));
+        QCOMPARE(songAidsFrom(content).countIn, 3);
     }
 
     void songSettingsPathReplacesLastFourCharacters() {

@@ -1,5 +1,6 @@
 // The practice strip over the real engine on a virtual output: the overview the engine makes of
-// the loaded song, and a section handle dragged while loop play plays.
+// the loaded song, a section handle dragged while loop play plays, and what the render shows of
+// the trainer's speed steps and of the count-in.
 #include <QtTest>
 #include <QLabel>
 #include <QListWidget>
@@ -20,6 +21,26 @@ class EnginePracticeTest : public EngineWindowFixture {
         const velmor::test::Audio loud = velmor::test::sine(330.0, 8.0, 44100, 2, 0.5);
         audio.samples.insert(audio.samples.end(), loud.samples.begin(), loud.samples.end());
         const QString path = song(QStringLiteral("quiet_then_loud.wav"));
+        if (!velmor::test::writeAudio(path.toStdString(), audio, velmor::test::FileFormat::Wav16)) return {};
+        return path;
+    }
+
+    // Ten seconds: left a low hum with a thump every half second (120 BPM), right a ramp whose
+    // value tells the song time every frame came from.
+    QString beatAndRamp() {
+        velmor::test::Audio audio;
+        audio.rate = 44100;
+        audio.channels = 2;
+        const int frames = 10 * audio.rate, beat = audio.rate / 2, thump = audio.rate / 50;
+        audio.samples.resize(static_cast<size_t>(frames) * 2);
+        for (int f = 0; f < frames; ++f) {
+            const double t = static_cast<double>(f) / audio.rate;
+            double left = 0.3 * std::sin(2.0 * M_PI * 100.0 * t);
+            if (f % beat < thump) left += 0.5 * std::exp(-5.0 * (f % beat) / thump) * std::sin(2.0 * M_PI * 300.0 * t);
+            audio.samples[static_cast<size_t>(f) * 2] = static_cast<float>(left);
+            audio.samples[static_cast<size_t>(f) * 2 + 1] = static_cast<float>(0.1 + 0.8 * f / frames);
+        }
+        const QString path = song(QStringLiteral("beat_and_ramp.wav"));
         if (!velmor::test::writeAudio(path.toStdString(), audio, velmor::test::FileFormat::Wav16)) return {};
         return path;
     }
@@ -68,6 +89,87 @@ private slots:
         QVERIFY(std::abs(end - 6000) <= 20);
         QTRY_VERIFY_WITH_TIMEOUT(currentMs() > 3500, 8000);
         QTRY_VERIFY_WITH_TIMEOUT(currentMs() < 2000, 8000);  // and back to the start after the new end
+    }
+
+    // Delay off: the engine repeats the section, and the trainer's steps make each pass shorter in
+    // the render: 80 %, 90 %, then 100 % of normal speed.
+    void theTrainersStepsAreHeardOnSuccessivePasses() {
+        const QString path = beatAndRamp();
+        QVERIFY(!path.isEmpty());
+        open();
+        playOnly(path);
+        PracticeAids aids;
+        aids.trainerOn = true;
+        aids.trainerStart = -20;
+        aids.trainerStep = 10;
+        aids.trainerEvery = 1;
+        aids.trainerTarget = 0;
+        form->player().setAids(aids);
+        form->player().setSection(2000, 3000);
+        form->player().loopPlayNow();
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.passes >= 4, 15000);
+        const velmor::test::Audio out = closeAndRead();
+        const std::vector<float> right = velmor::test::channel(out, 1);
+        // Where the song time falls back by the section's length: the seams.
+        std::vector<int64_t> seams;
+        const int64_t span = out.rate / 100;
+        for (int64_t i = 0; i + span < static_cast<int64_t>(right.size()); ++i) {
+            // A fall to silence is a stop, not a seam.
+            if (right[i] - right[i + span] < 0.02f || right[i + span] < 0.02f) continue;
+            seams.push_back(i);
+            i += out.rate / 2;
+        }
+        QVERIFY2(seams.size() >= 4, qPrintable(QString::number(seams.size())));
+        // The tempo of the next pass is set as the pass ends: it is heard a few blocks into it.
+        const double expected[] = {1.0 / 0.8, 1.0 / 0.9, 1.0};
+        for (int pass = 0; pass < 3; ++pass) {
+            const double seconds = static_cast<double>(seams[pass + 1] - seams[pass]) / out.rate;
+            QVERIFY2(std::abs(seconds - expected[pass]) < 0.04,
+                     qPrintable(QStringLiteral("pass %1 lasted %2 s").arg(pass + 1).arg(seconds)));
+        }
+    }
+
+    // The count-in: its clicks (high, sharp) in the delay after a pass, at the song's beat as the
+    // engine found it, the last one a beat before the section starts again.
+    void theCountInClicksLandInTheDelayAtTheSongsBeat() {
+        const QString path = beatAndRamp();
+        QVERIFY(!path.isEmpty());
+        open("0\r\n50\r\n1\r\n2000\r\n");  // Delay on, 2 s
+        playOnly(path);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.songBpm > 0, 15000);
+        const double bpm = form->state.songBpm;
+        QVERIFY2(std::abs(bpm - 120.0) < 1.0, qPrintable(QString::number(bpm)));
+        PracticeAids aids;
+        aids.countIn = 3;
+        form->player().setAids(aids);
+        form->player().setSection(2000, 3000);
+        form->player().loopPlayNow();
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.passes == 1 && form->state.playing && currentMs() > 2300, 10000);
+        const velmor::test::Audio out = closeAndRead();
+        const std::vector<float> left = velmor::test::channel(out, 0);
+        const auto n = static_cast<int64_t>(left.size());
+        // A click rises by far more from one sample to the next than the song ever does.
+        std::vector<int64_t> clicks;
+        for (int64_t i = 1; i < n; ++i) {
+            if (std::abs(left[i] - left[i - 1]) < 0.06f) continue;
+            clicks.push_back(i);
+            i += out.rate / 10;
+        }
+        QCOMPARE(clicks.size(), std::size_t(3));
+        const double beat = 60.0 / bpm * out.rate;
+        for (int k = 1; k < 3; ++k) QVERIFY(std::abs(static_cast<double>(clicks[k] - clicks[k - 1]) - beat) < out.rate * 0.002);
+        // The delay: from the last sound of the pass before the clicks to the next pass's first.
+        int64_t passEnd = clicks[0] - 1;
+        while (passEnd > 0 && std::abs(left[passEnd]) < 0.05f) --passEnd;
+        int64_t nextPass = clicks[2] + out.rate / 20;
+        while (nextPass < n && std::abs(left[nextPass]) < 0.05f) ++nextPass;
+        QVERIFY(nextPass < n);
+        const double ms = 1000.0 / out.rate;
+        QVERIFY2(std::abs((nextPass - passEnd) * ms - 2000.0) < 40.0, qPrintable(QString::number((nextPass - passEnd) * ms)));
+        QVERIFY2(std::abs((clicks[0] - passEnd) * ms - (2000.0 - 3 * 60000.0 / bpm)) < 40.0,
+                 qPrintable(QString::number((clicks[0] - passEnd) * ms)));
+        QVERIFY2(std::abs((nextPass - clicks[2]) * ms - 60000.0 / bpm) < 40.0,
+                 qPrintable(QString::number((nextPass - clicks[2]) * ms)));
     }
 
     // Looking at it under a real display: TARVIO_SHOTS=folder and TARVIO_SONG=file save the

@@ -614,6 +614,78 @@ private slots:
         QVERIFY(player->state().loopActive);
     }
 
+    // The count-in of the wait before a repeat: clicks at the song's beat at the speed set (or at the
+    // tempo set), started so that the last comes a beat before the repeat; clicks that do not fit
+    // in the delay are left out; Pause in the wait silences them.
+    void theCountInClicksInTheDelayBeforeARepeat_data() {
+        QTest::addColumn<float>("songBpm");
+        QTest::addColumn<float>("setBpm");
+        QTest::addColumn<float>("tempo");
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("clicks");  // 0: no count-in
+        QTest::addColumn<double>("beatMs");
+        QTest::newRow("the song's beat") << 120.0f << 0.0f << 0.0f << 3 << 3 << 500.0;
+        QTest::newRow("at the speed set") << 120.0f << 0.0f << -25.0f << 2 << 2 << 2000.0 / 3.0;
+        QTest::newRow("a set tempo") << 120.0f << 150.0f << -25.0f << 3 << 3 << 400.0;
+        QTest::newRow("more than the delay holds") << 120.0f << 0.0f << 0.0f << 8 << 4 << 500.0;
+        QTest::newRow("no beat known") << 0.0f << 0.0f << 0.0f << 3 << 0 << 0.0;
+    }
+    void theCountInClicksInTheDelayBeforeARepeat() {
+        QFETCH(float, songBpm);
+        QFETCH(float, setBpm);
+        QFETCH(float, tempo);
+        QFETCH(int, asked);
+        QFETCH(int, clicks);
+        QFETCH(double, beatMs);
+        const int delayMs = 2000;
+        startLooping(true, delayMs);
+        PracticeAids aids;
+        aids.countIn = asked;
+        aids.countInBpm = setBpm;
+        player->setAids(aids);
+        player->onBpm(0, songBpm);
+        player->setTempo(tempo);
+        control->finish();
+        QTRY_VERIFY(player->waiting());
+        if (clicks == 0) {
+            QVERIFY(!player->countInTimer().isActive());
+            return;
+        }
+        QVERIFY(player->countInTimer().isActive());
+        QCOMPARE(player->countInTimer().interval(), static_cast<int>(std::lround(delayMs - clicks * beatMs)));
+        const QString call = QStringLiteral("countIn %1 %2").arg(clicks).arg(beatMs);
+        QTRY_VERIFY(control->calls.contains(call));
+        QVERIFY(player->waiting());
+        player->pauseOrResume();  // held: what still clicks stops
+        QCOMPARE(control->calls.last(), QStringLiteral("stopCountIn"));
+    }
+
+    // Named sections: kept under names, one replacing another of its name, chosen as the section
+    // (the engine's range follows while loop play plays), dropped.
+    void namedSectionsAreKeptChosenAndDropped() {
+        startLooping(false, 0);
+        QSignalSpy lists(player.get(), &PracticePlayer::sectionsChanged);
+        player->keepSection(QStringLiteral(" Verse "));
+        player->setSection(5000, 9000);
+        player->keepSection(QStringLiteral("Chorus"));
+        player->setSection(1500, 2500);
+        player->keepSection(QStringLiteral("Verse"));
+        player->keepSection(QStringLiteral("   "));  // no name: nothing kept
+        QCOMPARE(player->sectionNames(), QStringList({"Verse", "Chorus"}));
+        QCOMPARE(player->state().sections[0], (NamedSection{QStringLiteral("Verse"), 1500, 2500}));
+        QCOMPARE(lists.size(), 3);
+        QCOMPARE(lists.last().at(1).toInt(), 0);
+        const qsizetype mark = control->calls.size();
+        player->chooseSection(1);
+        QCOMPARE(player->state().loopStart, 5000);
+        QCOMPARE(player->state().loopEnd, 9000);
+        QVERIFY(control->callsSince(mark).contains("playRange 5000 9000"));
+        player->dropSection(0);
+        QCOMPARE(player->sectionNames(), QStringList({"Chorus"}));
+        player->chooseSection(4);  // no such section: nothing changes
+        QCOMPARE(player->state().loopStart, 5000);
+    }
+
     void seekingIsMadeAtNormalSpeed() {
         start();
         player->setTempo(-20);

@@ -2,6 +2,7 @@
 // nudged section marks, the Waveform toggle and its strip, the playing row and double-clicks.
 #include <QtTest>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QDoubleSpinBox>
 #include <QSpinBox>
 #include <QLabel>
@@ -259,7 +260,7 @@ private slots:
         click(w->form->btnRecord);
         const QString file = w->home->filePath("song0.mp3.tarvio");
         QCOMPARE(readText(file), QByteArray("RepeatLimit=4\r\nTrainer=1\r\nTrainerStart=-25\r\nTrainerStep=2.5\r\n"
-                                            "TrainerEvery=3\r\nTrainerTarget=-5\r\n"));
+                                            "TrainerEvery=3\r\nTrainerTarget=-5\r\nCountIn=0\r\nCountInBpm=0\r\n"));
         QVERIFY(readText(w->home->filePath("song0.ACD")).startsWith("0\r\n"));  // the described file keeps its lines
         w->form->PlayList1->setCurrentRow(1);  // no aids file: the defaults
         QCOMPARE(strip->spnRepeats->value(), 0);
@@ -274,6 +275,51 @@ private slots:
         QCOMPARE(aids.repeatLimit, 0);
         QCOMPARE(aids.trainerStep, PracticeAids{}.trainerStep);
         QCOMPARE(aids.trainerEvery, 2);
+    }
+
+    // Sections kept under names typed in the list, chosen from it (the section and its fields
+    // follow), dropped, written with the aids and the count-in by Record, and read back with the song.
+    void namedSectionsAndTheCountInAreKeptWithTheSong() {
+        open(2);
+        w->form->SetWaveform(true);
+        PracticeStrip *strip = w->form->strip;
+        w->form->PlayList1->setCurrentRow(0);
+        QComboBox *list = strip->cboSections;
+        const auto keep = [&](int32_t start, int32_t end, const QString &name) {
+            w->form->player().setSection(start, end);
+            typeInto(list->lineEdit(), name);
+        };
+        keep(10000, 14000, QStringLiteral("Intro"));
+        keep(61250, 75500, QStringLiteral("Solo ä"));
+        keep(20000, 24000, QStringLiteral("Intro"));  // a name of the list: chosen, not kept again
+        QCOMPARE(w->form->state.loopStart, 10000);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(list->itemText(0), QStringLiteral("Intro"));
+        QCOMPARE(list->itemText(1), QStringLiteral("Solo ä"));
+        emit list->activated(1);
+        QCOMPARE(w->form->state.loopStart, 61250);
+        QCOMPARE(w->form->state.loopEnd, 75500);
+        QCOMPARE(strip->txtEnd->text(), QStringLiteral("1:15.500"));
+        emit list->activated(0);
+        QCOMPARE(w->form->state.loopStart, 10000);
+        strip->spnCountIn->setValue(4);
+        strip->spnCountBpm->setValue(96);
+        QCOMPARE(w->form->state.aids.countIn, 4);
+        QCOMPARE(w->form->state.aids.countInBpm, 96.0f);
+        click(w->form->btnRecord);
+        const QString file = w->home->filePath("song0.mp3.tarvio");
+        QVERIFY(readText(file).endsWith("CountIn=4\r\nCountInBpm=96\r\nSection=10000,14000,Intro\r\n"
+                                        "Section=61250,75500,Solo \xc3\xa4\r\n"));
+        w->form->PlayList1->setCurrentRow(1);  // a song without sections
+        QCOMPARE(list->count(), 0);
+        QCOMPARE(strip->spnCountIn->value(), 0);
+        w->form->PlayList1->setCurrentRow(0);
+        QCOMPARE(list->count(), 2);
+        QCOMPARE(strip->spnCountIn->value(), 4);
+        list->setCurrentIndex(0);
+        click(strip->btnDropSection);
+        QCOMPARE(list->count(), 1);
+        QCOMPARE(list->itemText(0), QStringLiteral("Solo ä"));
     }
 
     // Looking at it: TARVIO_SCREENSHOT=path.png saves a picture with the strip shown.

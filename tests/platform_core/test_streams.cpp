@@ -49,6 +49,56 @@ TEST_F(Streams, WavFilePlaysAtItsFrequencyAndReportsItsFormat) {
     EXPECT_NEAR(frequency(channel(out, 0, start, start + kRate / 4), kRate), 440.0, 0.5);
 }
 
+// A loop region read from a decoding channel: exact to the frame on both sides of every seam, the
+// first 5 ms of each pass cross-faded with what follows the region's end, positions folded into
+// the region, and the sound going on past it once the loop ends.
+TEST_F(Streams, LoopRegionGoesRoundToTheFrameWithACrossFadeAtEachSeam) {
+    Audio rampAudio;
+    rampAudio.rate = kRate;
+    rampAudio.channels = 1;
+    const int frames = 8820;
+    for (int f = 0; f < frames; ++f) rampAudio.samples.push_back(0.9f * static_cast<float>(f) / frames);
+    const auto path = dir_ / "ramp.wav";
+    ASSERT_TRUE(writeAudio(path, rampAudio, FileFormat::Wav16));
+    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    ASSERT_NE(stream, 0u);
+    const auto at = [&](int frame) { return 0.9f * static_cast<float>(frame) / frames; };
+    constexpr int from = 1000, to = 3000, length = to - from, fade = kRate * 5 / 1000;
+
+    ASSERT_TRUE(VP_ChannelSetLoop(stream, from * 2, to * 2));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), uint64_t{from} * 2);
+    std::vector<float> got(3 * length + 500);
+    ASSERT_EQ(platform::readDecodingChannel(stream, got.data(), static_cast<int64_t>(got.size())), static_cast<int64_t>(got.size()));
+    for (int i = 0; i < static_cast<int>(got.size()); ++i) {
+        const int intoPass = i % length;
+        float expected = at(from + intoPass);
+        if (i >= length && intoPass < fade) {
+            const float in = static_cast<float>(intoPass + 1) / (fade + 1);
+            expected = expected * in + at(to + intoPass) * (1.0f - in);
+        }
+        ASSERT_NEAR(got[i], expected, 1e-4) << "frame " << i;
+    }
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), uint64_t{from + 500} * 2);
+
+    // The loop ends where it is heard; the sound then runs on through the region's end.
+    ASSERT_TRUE(VP_ChannelSetLoop(stream, 0, 0));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), uint64_t{from + 500} * 2);
+    std::vector<float> rest(frames);
+    EXPECT_EQ(platform::readDecodingChannel(stream, rest.data(), frames), frames - from - 500);
+    EXPECT_NEAR(rest[to - from - 500 + 10], at(to + 10), 1e-4);
+
+    // A region past the end cannot loop; one reaching beyond it ends where the sound does.
+    EXPECT_FALSE(VP_ChannelSetLoop(stream, uint64_t{frames} * 2, uint64_t{frames + 10} * 2));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_POSITION));
+    ASSERT_TRUE(VP_ChannelSetLoop(stream, uint64_t{frames - 1000} * 2, uint64_t{frames + 5000} * 2));
+    std::vector<float> tail(1300);
+    ASSERT_EQ(platform::readDecodingChannel(stream, tail.data(), 1300), 1300);
+    EXPECT_NEAR(tail[999], at(frames - 1), 1e-4);
+    EXPECT_NEAR(tail[1000 + fade + 10], at(frames - 1000 + fade + 10), 1e-4);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+    EXPECT_FALSE(VP_ChannelSetLoop(stream, 0, 10));
+}
+
 TEST_F(Streams, MemoryStreamReadsTheCallersImage) {
     const auto path = dir_ / "tone.wav";
     ASSERT_TRUE(writeAudio(path, sine(1000, 0.2, kRate, 1, 0.5), FileFormat::Wav16));

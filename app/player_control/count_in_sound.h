@@ -1,0 +1,16 @@
+// The count-in heard before a repeat: a sound file made in memory holding a number of short
+// clicks at an exact interval, so that the engine plays them on the beat whatever the timers do.
+#pragma once
+
+#include <QByteArray>
+
+namespace tarvio {
+
+// A mono 16-bit WAV image of `clicks` clicks, the first at its start, each `intervalMs` after the
+// one before; empty when there is nothing to click.
+QByteArray countInSound(int clicks, double intervalMs);
+
+// Sample rate of the image.
+constexpr int kCountInRate = 44100;
+
+}  // namespace tarvio
