@@ -76,6 +76,7 @@ PracticeStrip::PracticeStrip(QWidget *parent) : QWidget(parent) {
     btnExport->setToolTip(QStringLiteral(" Save the section (or the whole song) at the current speed and pitch into a file "));
     buildAidsRow();
     buildSectionsRow();
+    showAids(PracticeAids{});
     overview = new OverviewView(this);
     showSection(0, 0);
 }
@@ -126,7 +127,6 @@ void PracticeStrip::buildAidsRow() {
         connect(box, &QSpinBox::valueChanged, this, [this] { emit aidsEdited(aidsShown()); });
     connect(chkTrainer, &QCheckBox::toggled, this, [this] { emit aidsEdited(aidsShown()); });
     lblPasses = caption(this, QString(), QRect(540, y + 4, 116, 16), Qt::white);
-    showAids(PracticeAids{});
 }
 
 // The count-in before each repeat, and the song's named sections.

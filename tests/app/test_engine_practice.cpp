@@ -6,6 +6,7 @@
 #include <QListWidget>
 
 #include "engine_window_fixture.h"
+#include "signal.h"
 #include "main_window/overview_view.h"
 #include "main_window/practice_strip.h"
 
@@ -25,13 +26,13 @@ class EnginePracticeTest : public EngineWindowFixture {
         return path;
     }
 
-    // Ten seconds: left a low hum with a thump every half second (120 BPM), right a ramp whose
-    // value tells the song time every frame came from.
-    QString beatAndRamp() {
+    // Left a low hum with a thump every half second (120 BPM), right a ramp whose value tells the
+    // song time every frame came from.
+    QString beatAndRamp(int seconds = 10) {
         velmor::test::Audio audio;
         audio.rate = 44100;
         audio.channels = 2;
-        const int frames = 10 * audio.rate, beat = audio.rate / 2, thump = audio.rate / 50;
+        const int frames = seconds * audio.rate, beat = audio.rate / 2, thump = audio.rate / 50;
         audio.samples.resize(static_cast<size_t>(frames) * 2);
         for (int f = 0; f < frames; ++f) {
             const double t = static_cast<double>(f) / audio.rate;
@@ -132,11 +133,11 @@ private slots:
     // The count-in: its clicks (high, sharp) in the delay after a pass, at the song's beat as the
     // engine found it, the last one a beat before the section starts again.
     void theCountInClicksLandInTheDelayAtTheSongsBeat() {
-        const QString path = beatAndRamp();
+        const QString path = beatAndRamp(45);  // the engine finds the beat from 10 s in
         QVERIFY(!path.isEmpty());
         open("0\r\n50\r\n1\r\n2000\r\n");  // Delay on, 2 s
         playOnly(path);
-        QTRY_VERIFY_WITH_TIMEOUT(form->state.songBpm > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.songBpm > 0, 60000);
         const double bpm = form->state.songBpm;
         QVERIFY2(std::abs(bpm - 120.0) < 1.0, qPrintable(QString::number(bpm)));
         PracticeAids aids;

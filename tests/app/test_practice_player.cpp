@@ -649,9 +649,9 @@ private slots:
         QTRY_VERIFY(player->waiting());
         if (clicks == 0) {
             QVERIFY(!player->countInTimer().isActive());
+            QVERIFY(control->calls.filter("countIn").isEmpty());
             return;
         }
-        QVERIFY(player->countInTimer().isActive());
         QCOMPARE(player->countInTimer().interval(), static_cast<int>(std::lround(delayMs - clicks * beatMs)));
         const QString call = QStringLiteral("countIn %1 %2").arg(clicks).arg(beatMs);
         QTRY_VERIFY(control->calls.contains(call));

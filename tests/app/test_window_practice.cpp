@@ -210,7 +210,8 @@ private slots:
         open(1);
         w->form->SetWaveform(true);
         OverviewView *view = w->form->strip->overview;
-        QCOMPARE(view->geometry(), QRect(0, PracticeStrip::kReadoutHeight + PracticeStrip::kAidsHeight, 661, PracticeStrip::kOverviewHeight));
+        QCOMPARE(view->geometry(), QRect(0, PracticeStrip::kReadoutHeight + PracticeStrip::kAidsHeight + PracticeStrip::kSectionsHeight, 661,
+                                         PracticeStrip::kOverviewHeight));
         w->control->times = {0, 132000};  // 200 ms a pixel
         playFirst();
         w->form->player().setTempo(-20);
@@ -287,7 +288,9 @@ private slots:
         QComboBox *list = strip->cboSections;
         const auto keep = [&](int32_t start, int32_t end, const QString &name) {
             w->form->player().setSection(start, end);
-            typeInto(list->lineEdit(), name);
+            list->lineEdit()->setFocus();
+            list->lineEdit()->setText(name);  // typed, accents too
+            QTest::keyClick(list->lineEdit(), Qt::Key_Return);
         };
         keep(10000, 14000, QStringLiteral("Intro"));
         keep(61250, 75500, QStringLiteral("Solo ä"));
