@@ -121,11 +121,12 @@ private slots:
             i += out.rate / 2;
         }
         QVERIFY2(seams.size() >= 4, qPrintable(QString::number(seams.size())));
-        // The tempo of the next pass is set as the pass ends: it is heard a few blocks into it.
+        // The tempo of the next pass is set as the pass ends: it is heard once what was decoded
+        // ahead has played, a few hundred milliseconds into the pass.
         const double expected[] = {1.0 / 0.8, 1.0 / 0.9, 1.0};
         for (int pass = 0; pass < 3; ++pass) {
             const double seconds = static_cast<double>(seams[pass + 1] - seams[pass]) / out.rate;
-            QVERIFY2(std::abs(seconds - expected[pass]) < 0.04,
+            QVERIFY2(std::abs(seconds - expected[pass]) < 0.07,
                      qPrintable(QStringLiteral("pass %1 lasted %2 s").arg(pass + 1).arg(seconds)));
         }
     }
