@@ -309,7 +309,8 @@ VP_EXPORT uint32_t VP_CancelStreamURL(void *user);
  * the stretcher. The position moves to `from` (as BASS_ChannelSetPosition); positions reported
  * stay inside the region; a later BASS_ChannelSetPosition keeps the region (a position past
  * `to` plays on to the end). Each pass heard raises VP_SYNC_LOOP. `to` <= `from` ends the loop:
- * the position stays where it is heard. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_POSITION. */
+ * the position stays where it is heard. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_POSITION, or
+ * VP_ERROR_NOTAVAIL for a channel converted to its device's rate (only tempo streams loop then). */
 VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle channel, uint64_t from, uint64_t to);
 
 /* ======================= fx ======================= */
