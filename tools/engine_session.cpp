@@ -92,44 +92,30 @@ void LevelWatch::onEvent(int16_t number, int32_t event, int32_t data) {
     count_.fetch_add(1);
 }
 
-void BpmWatch::watch(int16_t player) {
+void PlayerEventWatch::watch(int16_t player) {
     std::lock_guard lock(mutex_);
     player_ = player;
     data_.reset();
 }
 
-void BpmWatch::onEvent(int16_t number, int32_t event, int32_t data) {
-    if (event != DJ_EVENT_BPM) return;
+void PlayerEventWatch::onEvent(int16_t number, int32_t event, int32_t data) {
+    if (event != event_) return;
     std::lock_guard lock(mutex_);
     if (number != player_) return;
     data_ = data;
     arrived_.notify_all();
 }
 
-std::optional<int32_t> BpmWatch::wait(std::chrono::milliseconds timeout) {
+std::optional<int32_t> PlayerEventWatch::wait(std::chrono::milliseconds timeout) {
     std::unique_lock lock(mutex_);
     arrived_.wait_for(lock, timeout, [this] { return data_.has_value(); });
     return data_;
 }
 
-void ExportWatch::watch(int16_t player) {
-    std::lock_guard lock(mutex_);
-    player_ = player;
-    result_.reset();
-}
-
-void ExportWatch::onEvent(int16_t number, int32_t event, int32_t data) {
-    if (event != DJ_EVENT_EXPORT_FINISHED) return;
-    std::lock_guard lock(mutex_);
-    if (number != player_) return;
-    result_ = data;
-    ended_.notify_all();
-}
-
-std::optional<int32_t> ExportWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
+std::optional<int32_t> PlayerEventWatch::wait(const std::atomic<bool> &interrupted, std::chrono::milliseconds poll) {
     std::unique_lock lock(mutex_);
-    while (!result_ && !interrupted.load()) ended_.wait_for(lock, poll);
-    return result_;
+    while (!data_ && !interrupted.load()) arrived_.wait_for(lock, poll);
+    return data_;
 }
 
 EngineSession::EngineSession(std::optional<std::string> virtualOutputs) {

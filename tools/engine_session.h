@@ -13,6 +13,8 @@
 #include <optional>
 #include <string>
 
+#include "dj_api.h"
+
 namespace velmor::vlm {
 
 // Sets an environment variable for the life of the object and puts the old value back after.
@@ -81,38 +83,25 @@ private:
     std::atomic<uint64_t> count_{0};
 };
 
-// Waits for the BPM event (19) of one player.
-class BpmWatch {
+// Waits for one event of one player (the BPM result, the end of an export) and keeps its data.
+class PlayerEventWatch {
 public:
+    explicit PlayerEventWatch(int32_t event) : event_(event) {}
     void watch(int16_t player);
     // Called from the engine's event threads.
     void onEvent(int16_t number, int32_t event, int32_t data);
-    // The event's data (whole BPM + hundredths * 65536, 0 none), or nullopt after `timeout`.
+    // The event's data, or nullopt after `timeout`.
     std::optional<int32_t> wait(std::chrono::milliseconds timeout);
-
-private:
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    int16_t player_ = -1;               // guarded by mutex_
-    std::optional<int32_t> data_;       // guarded by mutex_
-};
-
-// Waits for the end of one player's export (event 30) and keeps its result.
-class ExportWatch {
-public:
-    void watch(int16_t player);
-    // Called from the engine's event threads.
-    void onEvent(int16_t number, int32_t event, int32_t data);
-    // Waits until the export has ended (its result code) or `interrupted` turns true (nullopt),
-    // checking the flag every `poll`.
+    // The event's data, or nullopt once `interrupted` turns true (checked every `poll`).
     std::optional<int32_t> wait(const std::atomic<bool> &interrupted,
                                 std::chrono::milliseconds poll = std::chrono::milliseconds(20));
 
 private:
+    const int32_t event_;
     std::mutex mutex_;
-    std::condition_variable ended_;
-    int16_t player_ = -1;             // guarded by mutex_
-    std::optional<int32_t> result_;   // guarded by mutex_
+    std::condition_variable arrived_;
+    int16_t player_ = -1;               // guarded by mutex_
+    std::optional<int32_t> data_;       // guarded by mutex_
 };
 
 class EngineSession {
@@ -129,8 +118,10 @@ public:
     SoundEndWatch &soundEnd() { return soundEnd_; }
     NetLoadWatch &netLoad() { return netLoad_; }
     LevelWatch &levels() { return levels_; }
-    BpmWatch &bpm() { return bpm_; }
-    ExportWatch &exported() { return exported_; }
+    // DJ_EVENT_BPM's data: whole BPM + hundredths * 65536, 0 none.
+    PlayerEventWatch &bpm() { return bpm_; }
+    // DJ_EVENT_EXPORT_FINISHED's data: the export's result code.
+    PlayerEventWatch &exported() { return exported_; }
 
 private:
     static void eventsCallback(int16_t number, int32_t event, int32_t data);
@@ -139,8 +130,8 @@ private:
     SoundEndWatch soundEnd_;
     NetLoadWatch netLoad_;
     LevelWatch levels_;
-    BpmWatch bpm_;
-    ExportWatch exported_;
+    PlayerEventWatch bpm_{DJ_EVENT_BPM};
+    PlayerEventWatch exported_{DJ_EVENT_EXPORT_FINISHED};
     bool started_ = false;
 };
 

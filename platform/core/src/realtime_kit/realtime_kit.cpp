@@ -29,35 +29,22 @@ public:
 
     explicit operator bool() const { return bus_ != nullptr; }
 
-    // The broker's integer property `name` (32 or 64 bits on the wire), or `fallback`.
-    int64_t property(const char *name, char type, int64_t fallback) {
+    // The broker's integer property `name`, of D-Bus type `type` ('i' for int32_t, 'x' for
+    // int64_t), or `fallback`.
+    template <typename Value>
+    Value property(const char *name, char type, Value fallback) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        int64_t value = fallback;
-        if (type == 'x') {
-            int64_t wide = 0;
-            if (sd_bus_get_property_trivial(bus_, kService, kObject, kInterface, name, &error, 'x', &wide) >= 0)
-                value = wide;
-        } else {
-            int32_t narrow = 0;
-            if (sd_bus_get_property_trivial(bus_, kService, kObject, kInterface, name, &error, 'i', &narrow) >= 0)
-                value = narrow;
-        }
+        Value value{};
+        const int r = sd_bus_get_property_trivial(bus_, kService, kObject, kInterface, name, &error, type, &value);
         sd_bus_error_free(&error);
-        return value;
+        return r >= 0 ? value : fallback;
     }
 
-    bool call(const char *method, pid_t tid, int32_t value) {
+    // Calls `method` with the thread and one value, `signature` naming both ("tu", "ti").
+    template <typename Value>
+    bool call(const char *method, const char *signature, pid_t tid, Value value) {
         sd_bus_error error = SD_BUS_ERROR_NULL;
-        const int r = sd_bus_call_method(bus_, kService, kObject, kInterface, method, &error, nullptr, "ti",
-                                         static_cast<uint64_t>(tid), value);
-        sd_bus_error_free(&error);
-        return r >= 0;
-    }
-
-    // MakeThreadRealtime takes an unsigned priority.
-    bool callUnsigned(const char *method, pid_t tid, uint32_t value) {
-        sd_bus_error error = SD_BUS_ERROR_NULL;
-        const int r = sd_bus_call_method(bus_, kService, kObject, kInterface, method, &error, nullptr, "tu",
+        const int r = sd_bus_call_method(bus_, kService, kObject, kInterface, method, &error, nullptr, signature,
                                          static_cast<uint64_t>(tid), value);
         sd_bus_error_free(&error);
         return r >= 0;
@@ -85,18 +72,18 @@ bool boundRealtimeBudget(int64_t brokerLimitUs) {
 bool askRealtimeKitForFifo(pid_t tid, int priority) {
     SystemBus bus;
     if (!bus) return false;
-    const int64_t highest = bus.property("MaxRealtimePriority", 'i', -1);
+    const int32_t highest = bus.property<int32_t>("MaxRealtimePriority", 'i', -1);
     if (highest <= 0) return false;  // no broker, or one that grants nothing real-time
-    if (!boundRealtimeBudget(bus.property("RTTimeUSecMax", 'x', -1))) return false;
-    return bus.callUnsigned("MakeThreadRealtime", tid, static_cast<uint32_t>(std::min<int64_t>(priority, highest)));
+    if (!boundRealtimeBudget(bus.property<int64_t>("RTTimeUSecMax", 'x', -1))) return false;
+    return bus.call("MakeThreadRealtime", "tu", tid, static_cast<uint32_t>(std::min(priority, highest)));
 }
 
 bool askRealtimeKitForNice(pid_t tid, int nice) {
     SystemBus bus;
     if (!bus) return false;
-    const int64_t lowest = bus.property("MinNiceLevel", 'i', 0);
+    const int32_t lowest = bus.property<int32_t>("MinNiceLevel", 'i', 0);
     if (lowest >= 0) return false;
-    return bus.call("MakeThreadHighPriority", tid, static_cast<int32_t>(std::max<int64_t>(nice, lowest)));
+    return bus.call("MakeThreadHighPriority", "ti", tid, static_cast<int32_t>(std::max(nice, lowest)));
 }
 
 }  // namespace velmor::platform
