@@ -1,8 +1,8 @@
 // The consumer side of a channel: the mixer reads the ring (at the device's rate, or at the
 // source's own when it is the device's), follows the rate attribute (linear interpolation),
-// applies ramped volume and pan and adds the result to the mix. A cut fades the sound out over a few milliseconds of what is already in the ring;
-// a seek while playing fades the new sound in. Real-time: no locks are waited on, nothing is
-// allocated.
+// applies ramped volume and pan and adds the result to the mix. A cut fades the sound out over a
+// few milliseconds of what is already in the ring; a seek while playing fades the new sound in.
+// Real-time: no locks are waited on, nothing is allocated.
 #include <algorithm>
 #include <utility>
 
