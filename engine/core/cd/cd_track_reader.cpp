@@ -83,14 +83,17 @@ void readTrack(ReaderRun run) {
     writeCdImageHeader(run.image, run.imageSize);
     run.drive->inUse = 1;  // the CD watcher reports status 3 meanwhile
     const bool complete = copyTrack(run);
-    if (player.cdReaderRunning.exchange(false) && complete) {
+    if (complete) {
         {
             std::lock_guard lock(player.mutex);
             player.cdTrackCopied = true;
         }
-        player.memReady = true;  // a track shorter than the ready threshold is ready now
-        playerSteps().analyseCopiedCdTrack(player);  // BPM of the whole track
+        // A track shorter than the ready threshold is ready now; set before the running flag
+        // drops, since the loader gives up when it sees neither.
+        player.memReady = true;
     }
+    if (player.cdReaderRunning.exchange(false) && complete)
+        playerSteps().analyseCopiedCdTrack(player);  // BPM of the whole track
     run.drive->inUse = 0;
     platform().core.BASS_StreamFree(run.stream);
     {
