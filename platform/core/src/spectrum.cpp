@@ -17,7 +17,7 @@ struct FftwFree {
     void operator()(void *p) const { fftwf_free(p); }
 };
 
-// One plan per size, made once: the planner is not thread-safe, executing a plan is.
+// One plan per size, made once; executing a plan is thread-safe.
 struct Plans {
     std::mutex mutex;
     std::array<fftwf_plan, 3> plans{};
@@ -49,7 +49,15 @@ struct Buffers {
         static_cast<fftwf_complex *>(fftwf_malloc(sizeof(fftwf_complex) * (kMaxSize / 2 + 1)))};
 };
 
+// FFTW has one planner for the whole process, and the tempo detector plans on threads of its own:
+// its planner lock is installed before the first plan here, not only when a detector is made.
+void makePlannerThreadSafe() {
+    static std::once_flag once;
+    std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
+}
+
 fftwf_plan planFor(uint32_t size, Buffers &buffers) {
+    makePlannerThreadSafe();
     Plans &p = plans();
     std::lock_guard lock(p.mutex);
     fftwf_plan &plan = p.plans[static_cast<size_t>(slotOf(size))];

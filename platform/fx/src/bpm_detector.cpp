@@ -27,8 +27,8 @@ constexpr double kMultiples[] = {1.0 / 8, 1.0 / 6, 1.0 / 4, 1.0 / 3, 1.0 / 2, 2.
 
 }  // namespace
 
-// FFTW's planner is shared by everything in the process (the core plans too); this makes
-// its planning calls safe from any thread, once for all.
+// FFTW's planner is shared by everything in the process; this makes its planning calls safe
+// from any thread (the core's spectrum does the same before its first plan).
 void makePlannerThreadSafe() {
     static std::once_flag once;
     std::call_once(once, [] { fftwf_make_planner_thread_safe(); });
