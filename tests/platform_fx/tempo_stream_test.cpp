@@ -108,30 +108,6 @@ double typicalFrequency(const std::vector<float> &mono) {
     return found[found.size() / 2];
 }
 
-// Whether the 10 ms block of `mono` at `at` holds sound (not a gap of a missed block).
-bool blockHasSound(const std::vector<float> &mono, size_t at) {
-    const size_t end = std::min(mono.size(), at + kRate / 100);
-    return velmor::test::peak(std::vector<float>(mono.begin() + at, mono.begin() + end)) > 0.01;
-}
-
-// The frame of `mono` at which `frames` frames of sound have played, gaps left out.
-int64_t frameAfterSound(const std::vector<float> &mono, int64_t frames) {
-    const int64_t block = kRate / 100;
-    int64_t at = 0;
-    for (; at < static_cast<int64_t>(mono.size()) && frames > 0; at += block)
-        if (blockHasSound(mono, static_cast<size_t>(at))) frames -= block;
-    return at + frames;
-}
-
-// Frames of sound between two frames of `mono`, gaps left out.
-int64_t soundBetween(const std::vector<float> &mono, int64_t from, int64_t to) {
-    const int64_t block = kRate / 100;
-    int64_t frames = 0;
-    for (int64_t at = from; at < to; at += block)
-        if (blockHasSound(mono, static_cast<size_t>(at))) frames += std::min(block, to - at);
-    return frames;
-}
-
 // Plays `tempo` on the WAV output to its end and returns what was heard, and the position
 // the stream reported at its end.
 Audio playToEnd(WavSession &session, VpHandle tempo, uint64_t *endPosition) {
@@ -288,10 +264,10 @@ TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithinAPeriodAndTheStretchersLa
 
         const auto left = velmor::test::channel(heard, 0);
         // Where the call was made: after the frames the stream had played by then.
-        const int64_t changeAt = frameAfterSound(left, heardAfter);
+        const int64_t changeAt = velmor::test::frameAfterSound(left, kRate, heardAfter);
         const int64_t window = kRate / 50;
         int64_t shownAt = -1;
-        for (int64_t at = frameAfterSound(left, heardBefore) - window; at + window <= static_cast<int64_t>(left.size());
+        for (int64_t at = velmor::test::frameAfterSound(left, kRate, heardBefore) - window; at + window <= static_cast<int64_t>(left.size());
              at += kRate / 1000) {
             if (change.shows(std::vector<float>(left.begin() + at, left.begin() + at + window))) {
                 shownAt = at + window;
@@ -300,7 +276,7 @@ TEST(TempoStreamTest, ChangesWhilePlayingAreHeardWithinAPeriodAndTheStretchersLa
         }
         ASSERT_GE(shownAt, 0);
         // Sound played unchanged after the call; a block the busy machine missed is no sound.
-        const int64_t unchanged = shownAt > changeAt ? soundBetween(left, changeAt, shownAt) : 0;
+        const int64_t unchanged = shownAt > changeAt ? velmor::test::soundBetween(left, kRate, changeAt, shownAt) : 0;
         RecordProperty(std::string(change.name) + "_heard_after_ms", static_cast<int>(unchanged * 1000 / kRate));
         EXPECT_LE(unchanged, kRate * change.allowedMs / 1000) << "heard after " << unchanged * 1000 / kRate << " ms";
         BASS_StreamFree(tempo);
@@ -360,7 +336,7 @@ TEST(TempoStreamTest, ARampOfQuickStepsIsHeardToItsEndWithoutAClick) {
     ASSERT_TRUE(velmor::test::waitUntil([&] { return BASS_ChannelIsActive(tempo) == VP_ACTIVE_STOPPED; }));
     const auto left = velmor::test::channel(session.finish(), 0);
 
-    const int64_t changeAt = frameAfterSound(left, lastStep);
+    const int64_t changeAt = velmor::test::frameAfterSound(left, kRate, lastStep);
     const int64_t window = kRate / 50;
     int64_t shownAt = -1;
     for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()) && shownAt < 0; at += kRate / 1000)
@@ -368,7 +344,7 @@ TEST(TempoStreamTest, ARampOfQuickStepsIsHeardToItsEndWithoutAClick) {
             shownAt = at + window;
     ASSERT_GE(shownAt, 0);
     // A device period, the gathering gap (20 ms), the cross-fade, the window and the stretcher.
-    EXPECT_LE(shownAt > changeAt ? soundBetween(left, changeAt, shownAt) : 0, kRate * 80 / 1000);
+    EXPECT_LE(shownAt > changeAt ? velmor::test::soundBetween(left, kRate, changeAt, shownAt) : 0, kRate * 80 / 1000);
     const int64_t start = velmor::test::firstAbove(left, 0.01f);
     ASSERT_GE(start, 0);
     EXPECT_LT(velmor::test::largestStep(left, start, velmor::test::lastAbove(left, 0.01f)), 0.5 * 2 * M_PI * 880 / kRate * 1.5);

@@ -65,6 +65,30 @@ double largestStep(const std::vector<float> &mono, int64_t begin, int64_t end) {
     return step;
 }
 
+namespace {
+// Whether the 10 ms block of `mono` at `at` holds sound.
+bool blockHasSound(const std::vector<float> &mono, int rate, int64_t at) {
+    const auto end = std::min<int64_t>(static_cast<int64_t>(mono.size()), at + rate / 100);
+    return at < end && peak(std::vector<float>(mono.begin() + at, mono.begin() + end)) > 0.01;
+}
+}  // namespace
+
+int64_t frameAfterSound(const std::vector<float> &mono, int rate, int64_t frames, int64_t from) {
+    const int64_t block = rate / 100;
+    int64_t at = from;
+    for (; at < static_cast<int64_t>(mono.size()) && frames > 0; at += block)
+        if (blockHasSound(mono, rate, at)) frames -= block;
+    return at + frames;
+}
+
+int64_t soundBetween(const std::vector<float> &mono, int rate, int64_t from, int64_t to) {
+    const int64_t block = rate / 100;
+    int64_t frames = 0;
+    for (int64_t at = from; at < to; at += block)
+        if (blockHasSound(mono, rate, at)) frames += std::min(block, to - at);
+    return frames;
+}
+
 bool waitUntil(const std::function<bool()> &condition, std::chrono::milliseconds timeout) {
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     while (!condition()) {

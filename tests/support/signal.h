@@ -29,6 +29,13 @@ int64_t lastAbove(const std::vector<float> &mono, float threshold);
 // what the tone itself produces (2*pi*f/rate*amplitude).
 double largestStep(const std::vector<float> &mono, int64_t begin = 0, int64_t end = -1);
 
+// Sound as played through a real-time output, where a block the busy machine missed is a gap
+// of silence: counted in 10 ms blocks, those without sound left out.
+// The frame of `mono` at which `frames` frames of sound have played after frame `from`.
+int64_t frameAfterSound(const std::vector<float> &mono, int rate, int64_t frames, int64_t from = 0);
+// Frames of sound between two frames of `mono`.
+int64_t soundBetween(const std::vector<float> &mono, int rate, int64_t from, int64_t to);
+
 // Polls `condition` every millisecond until it holds or `timeout` passes; true when it held.
 bool waitUntil(const std::function<bool()> &condition,
                std::chrono::milliseconds timeout = std::chrono::seconds(10));

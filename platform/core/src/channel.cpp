@@ -172,19 +172,21 @@ int32_t Channel::setPosition(uint64_t frame) {
 
 void Channel::dropUnheard() {
     if (!ring_) return;
-    std::lock_guard control(controlMutex_);
+    std::unique_lock control(controlMutex_);
     if (ended_.load()) return;
     if (state_.load() == PlayState::Playing && heard_.load()) {
-        std::lock_guard lock(sourceMutex_);
-        if (replaceAhead(true)) runtime().wakeDecoder();
+        control.unlock();
+        replaceSoon(true);
         return;
     }
     const PlayState previous = state_.exchange(PlayState::Stopped);
     if (device_) device_->mixer().waitQuiescent();
-    std::lock_guard lock(sourceMutex_);
+    std::unique_lock lock(sourceMutex_);
     if (previous == PlayState::Playing && heard_.load()) {
         state_.store(previous);  // its first frames went out meanwhile: replaced from ahead of them
-        if (replaceAhead(true)) runtime().wakeDecoder();
+        lock.unlock();
+        control.unlock();
+        replaceSoon(true);
         return;
     }
     const uint64_t frame = folded(reader_.positionOf(seekTarget_.load(), played_.load()), seekTarget_.load());

@@ -154,6 +154,10 @@ private:
     // cut; without, only the effects changed and the source's frames kept in `dry_` go
     // through them again. False when nothing was replaced.
     bool replaceAhead(bool sourceChanged);
+    // Asks the decoder thread for a replacement (caller holds neither lock): made there, at its
+    // raised priority, the work the mixer may be waiting for at the fence is not held up by a
+    // caller's thread that a busy machine does not schedule.
+    void replaceSoon(bool sourceChanged);
     uint64_t agreeCut(uint64_t earliest);
     void openGate(uint64_t at) { gate_.store(at, std::memory_order_release); }
     uint64_t framesAhead(double milliseconds);
@@ -251,9 +255,10 @@ private:
     uint64_t replayFrom_ = 0, replayEnd_ = 0;
     std::vector<float> crossfade_;
     uint64_t crossfadeLength_ = 0, crossfadeAt_ = 0;
-    // Changes that come quicker than kReplaceGapMs after a replacement wait for the decoder
-    // thread's round (a ramp of many small steps, such as a brake, is not made again at every
-    // step): bit 1 effects, bit 2 the source. `lastReplace_` under sourceMutex_.
+    // Changes waiting for the decoder thread to make them (replaceSoon); those that come quicker
+    // than kReplaceGap after a replacement wait for a later round (a ramp of many small steps,
+    // such as a brake, is not made again at every step): bit 1 effects, bit 2 the source.
+    // `lastReplace_` under sourceMutex_.
     std::atomic<uint32_t> pendingReplace_{0};
     std::chrono::steady_clock::time_point lastReplace_{};
     void replacePending();

@@ -72,11 +72,11 @@ void Channel::effectsChanged() {
     // period on, its source's frames going through the new effects again.
     if (decoding() || ended_.load()) return;
     {
-        std::lock_guard control(controlMutex_);
+        std::unique_lock control(controlMutex_);
         if (ended_.load()) return;
         if (playing() && heard_.load()) {
-            std::lock_guard lock(sourceMutex_);
-            replaceAhead(false);
+            control.unlock();
+            replaceSoon(false);
             return;
         }
     }

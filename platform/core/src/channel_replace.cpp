@@ -5,8 +5,8 @@
 // The mixer and the producer agree where the new sound starts through `gate_`, without either
 // waiting for the other. Before each pass the mixer raises the gate to the last ring index the
 // pass can read (a claim) and reads no further. A replacement sets the gate, by compare-and-swap,
-// to a fence at the later of the point it wants (about one device period ahead of what was
-// played) and the mixer's claim: from then on the mixer reads nothing at or beyond the fence,
+// to a fence at the later of the point it wants (what the output renders in one go, ahead of
+// what was played) and the mixer's claim: from then on the mixer reads nothing at or beyond the fence,
 // and nothing it has read, or may still read in a pass under way, lies there. The producer then
 // takes the ring back to the fence, makes the sound again from there, cross-fades the first
 // frames out of the old ones it saved, writes them and opens the gate; the decoder thread goes on
@@ -24,13 +24,15 @@
 
 #include "channel.h"
 #include "device.h"
+#include "runtime.h"
 
 namespace velmor::platform {
 
 namespace {
 
-// How far beyond one device period the fence goes: the mixer's pass in progress, plus the time
-// the replacement takes to write its first frames (measured on each, see replaceMs_).
+// How far beyond what the output renders in one go the fence goes: the mixer's pass in
+// progress, plus the time the replacement takes to write its first frames (measured on each,
+// see replaceMs_).
 constexpr double kCutAheadMs = 3.0;
 // Written before the gate opens, beyond the cross-fade: the decoder thread takes over from there.
 constexpr double kFirstWriteMs = 10.0;
@@ -45,7 +47,8 @@ constexpr uint32_t kPendingEffects = 1, kPendingSource = 2;
 uint64_t Channel::framesAhead(double milliseconds) {
     const uint32_t deviceRate = device_->rate();
     const double ratio = ringStep(attributes_.valuesAt(clock()).freq, deviceRate);
-    const double deviceFrames = device_->mixer().periodFrames() + milliseconds * deviceRate / 1000.0;
+    const uint32_t burst = std::max(device_->mixer().periodFrames(), device_->burstFrames());
+    const double deviceFrames = burst + milliseconds * deviceRate / 1000.0;
     return static_cast<uint64_t>(std::ceil(deviceFrames * ratio)) + 2;
 }
 
@@ -69,10 +72,6 @@ uint64_t Channel::claimUpTo(uint64_t want) noexcept {
 
 bool Channel::replaceAhead(bool sourceChanged) {
     const auto began = std::chrono::steady_clock::now();
-    if (began - lastReplace_ < kReplaceGap) {
-        pendingReplace_.fetch_or(sourceChanged ? kPendingSource : kPendingEffects, std::memory_order_release);
-        return false;
-    }
     lastReplace_ = began;
     // A source made again goes through the effects again too.
     pendingReplace_.fetch_and(sourceChanged ? 0 : ~kPendingEffects, std::memory_order_acq_rel);
@@ -108,6 +107,11 @@ bool Channel::replaceAhead(bool sourceChanged) {
     const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
     replaceMs_[sourceChanged] = std::max(took, replaceMs_[sourceChanged] / 2);
     return true;
+}
+
+void Channel::replaceSoon(bool sourceChanged) {
+    pendingReplace_.fetch_or(sourceChanged ? kPendingSource : kPendingEffects, std::memory_order_release);
+    runtime().wakeDecoder();
 }
 
 void Channel::replacePending() {

@@ -26,6 +26,7 @@ bool Device::openStream(int32_t *error) {
     stream_ = ops_.open(entry_, format_, target, error);
     if (!stream_) return false;
     timing_ = ops_.timing(stream_);
+    burstFrames_.store(std::max(timing_.burstFrames, format_.blockFrames), std::memory_order_relaxed);
     if (!ops_.start(stream_)) {
         *error = VP_ERROR_START;
         return false;

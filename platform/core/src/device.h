@@ -29,6 +29,8 @@ public:
     int number() const { return number_; }
     Mixer &mixer() { return mixer_; }
     uint32_t rate() const { return mixer_.rate(); }
+    // The most frames the output renders in one go, back to back (at least a block).
+    uint32_t burstFrames() const { return burstFrames_.load(std::memory_order_relaxed); }
 
     // Starts the output; a failed one is opened again first.
     bool start();
@@ -64,6 +66,7 @@ private:
     std::mutex streamMutex_;   // guards stream_, timing_ and failureTaken_
     BackendStream *stream_ = nullptr;
     OutputTiming timing_;
+    std::atomic<uint32_t> burstFrames_{0};
     bool failureTaken_ = false;
 };
 

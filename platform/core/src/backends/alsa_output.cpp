@@ -193,6 +193,9 @@ OutputTiming timingAlsa(BackendStream *stream) {
     OutputTiming t;
     t.minBufferMs = framesToMs(s->periodFrames, s->format.rate);
     t.latencyMs = framesToMs(s->bufferFrames + s->format.blockFrames, s->format.rate);
+    // Woken when a period has room, it renders blocks until the buffer is full: the period
+    // and the block whose frames no longer fitted.
+    t.burstFrames = static_cast<uint32_t>(s->periodFrames) + s->format.blockFrames;
     return t;
 }
 

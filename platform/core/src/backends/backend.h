@@ -44,6 +44,8 @@ struct OutputFormat {
 struct OutputTiming {
     uint32_t minBufferMs = 0;  // smallest buffer the output works with
     uint32_t latencyMs = 0;    // from render to the listener
+    // The most frames rendered in one go, back to back (0: one block at a time, evenly).
+    uint32_t burstFrames = 0;
 };
 
 // An open output; each back end derives its own.
