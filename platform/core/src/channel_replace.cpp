@@ -6,11 +6,11 @@
 // waiting for the other. Before each pass the mixer raises the gate to the last ring index the
 // pass can read (a claim) and reads no further. A replacement sets the gate, by compare-and-swap,
 // to a fence at the later of the point it wants (what the output renders in one go, ahead of
-// what was played) and the mixer's claim: from then on the mixer reads nothing at or beyond the fence,
-// and nothing it has read, or may still read in a pass under way, lies there. The producer then
-// takes the ring back to the fence, makes the sound again from there, cross-fades the first
-// frames out of the old ones it saved, writes them and opens the gate; the decoder thread goes on
-// with the rest. A mixer that reaches the fence before it opens underruns there as it would on a
+// what was played) and the mixer's claim: from then on the mixer reads nothing at or beyond the
+// fence, and nothing it has read, or may still read in a pass under way, lies there. The
+// decoder thread makes the replacement (asked by the caller that made the change): it takes
+// the ring back to the fence, makes the sound again from there, cross-fades the first frames
+// out of the old ones it saved, writes them, opens the gate and goes on with the rest. A mixer that reaches the fence before it opens underruns there as it would on a
 // late decoder (a virtual output waits for it, through readyFor).
 //
 // What is made again: the source from the frame at the fence (Source::takeBack) when its sound
