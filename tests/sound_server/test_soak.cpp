@@ -1,9 +1,10 @@
 // The engine on a real sound server while every core is busy: minutes of a tempo stream whose
 // speed changes every few seconds arrive at the server's sink without holes and without clicks.
 // It runs only when VELMOR_SOAK_SECONDS gives its length (180 for the short run; the long one is
-// a benchmark): on a machine busy with other sessions besides the test's own load, the sink can
-// still be starved for a moment (see the report of the long soak's benchmark), and a test that
-// fails under load would fail the suite.
+// the benchmark bench_soak): on a machine busy with other sessions besides the test's own load,
+// even a server whose threads all run at a real-time priority now and then takes no sound for
+// 100 ms or more (a hole of about 200 ms once the stream has recovered), while the engine's
+// threads are on time; a test that fails under load would fail the suite.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
