@@ -55,7 +55,7 @@ TEST(Unload, PlayingThenUnloadingLeavesNoThreadBehindTwice) {
         // Really unloaded: nothing (a thread-local destructor, say) keeps it in memory.
         EXPECT_EQ(dlopen(VP_CORE_LIBRARY, RTLD_NOW | RTLD_NOLOAD), nullptr);
     }
-    // PortAudio and ALSA may keep helper threads of their own; ours (decoder, notifier, clocks)
+    // ALSA and its plug-ins may keep helper threads of their own; ours (decoder, notifier, clocks)
     // are gone.
     EXPECT_LE(threadCount(), before + 1);
 }

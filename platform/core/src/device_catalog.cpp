@@ -15,12 +15,10 @@ std::string_view trim(std::string_view s) {
 
 std::vector<DeviceEntry> buildCatalog() {
     std::vector<DeviceEntry> list;
-    list.push_back({BackendKind::NoSound, "No sound", {}, -1});
+    list.push_back({BackendKind::NoSound, "No sound", {}});
     for (auto &entry : parseVirtualOutputs(std::getenv("VELMOR_VIRTUAL_OUTPUTS"))) list.push_back(std::move(entry));
-    for (const auto &pa : portAudioOutputs()) {
-        if (pa.alsaName.empty()) list.push_back({BackendKind::PortAudio, pa.name, {}, pa.index});
-        else list.push_back({BackendKind::Alsa, pa.name, pa.alsaName, pa.index});
-    }
+    for (auto &device : alsaDevices(false))
+        list.push_back({BackendKind::Alsa, std::move(device.name), std::move(device.pcm)});
     return list;
 }
 
@@ -44,10 +42,10 @@ std::vector<DeviceEntry> parseVirtualOutputs(const char *value) {
     for (const std::string_view item : splitDeviceList(value)) {
         const int number = static_cast<int>(list.size()) + 1;
         if (item == "null") {
-            list.push_back({BackendKind::Null, "Virtual output " + std::to_string(number) + " (null)", {}, -1});
+            list.push_back({BackendKind::Null, "Virtual output " + std::to_string(number) + " (null)", {}});
         } else if (item.size() > 4 && item.substr(0, 4) == "wav:") {
             const std::string path(item.substr(4));
-            list.push_back({BackendKind::Wav, "Virtual output " + std::to_string(number) + " (" + path + ")", path, -1});
+            list.push_back({BackendKind::Wav, "Virtual output " + std::to_string(number) + " (" + path + ")", path});
         }
     }
     return list;

@@ -1,5 +1,5 @@
 // The list of output devices: 0 "no sound", then the virtual outputs of
-// VELMOR_VIRTUAL_OUTPUTS, then PortAudio's. Built once, on first use.
+// VELMOR_VIRTUAL_OUTPUTS, then the real devices. Built once, on first use.
 #pragma once
 
 #include <string>

@@ -16,7 +16,7 @@ Runtime::~Runtime() {
     devices.clear();
     for (auto &channel : channels.removeAll()) channel->stop();
     recordings.clear();
-    shutdownPortAudio();
+    releaseAlsa();
 }
 
 void Runtime::ensureThreads() {

@@ -1,7 +1,7 @@
 // Real output devices of ALSA (cards and the plug-ins in front of a sound server), written
-// directly with libasound rather than through PortAudio: its errors then come back as codes
-// and through the library's message hook, so a sound server that goes away is noticed and
-// reported without anything on stderr, and the delay until a frame is heard is known exactly.
+// directly with libasound: its errors come back as codes and through the library's message
+// hook, so a sound server that goes away is noticed and reported without anything on stderr,
+// and the delay until a frame is heard is known exactly.
 //
 // One thread per stream opens the device, then renders a block and writes it; the render call
 // is the device's real-time callback. The thread opens the device itself, after raising its
@@ -125,10 +125,7 @@ void writeLoop(AlsaStream *s, std::string name) {
 
 BackendStream *openAlsa(const DeviceEntry &entry, const OutputFormat &format, const RenderTarget &target,
                         int32_t *error) {
-    if (!portAudioReady()) {  // it installs the quiet message hook of the sound libraries
-        *error = VP_ERROR_DRIVER;
-        return nullptr;
-    }
+    quietAlsa();
     auto s = std::make_unique<AlsaStream>();
     s->target = target;
     s->format = format;

@@ -6,7 +6,6 @@ const BackendOps &backendFor(BackendKind kind) {
     switch (kind) {
     case BackendKind::Wav: return clockedWavOps;
     case BackendKind::Alsa: return alsaOps;
-    case BackendKind::PortAudio: return portAudioOps;
     case BackendKind::NoSound:
     case BackendKind::Null: break;
     }

@@ -1,6 +1,6 @@
-// Device back ends behind one operations table: virtual WAV, null (also the "no sound" device),
-// ALSA and PortAudio (the other host interfaces it reaches). The device layer validates device numbers and formats; a back end only opens
-// what it is given and reports failures through `error`.
+// Device back ends behind one operations table: virtual WAV, null (also the "no sound" device)
+// and ALSA. The device layer validates device numbers and formats; a back end only opens what it
+// is given and reports failures through `error`.
 #pragma once
 
 #include <cstdint>
@@ -9,14 +9,13 @@
 
 namespace velmor::platform {
 
-enum class BackendKind { NoSound, Null, Wav, Alsa, PortAudio };
+enum class BackendKind { NoSound, Null, Wav, Alsa };
 
 // One entry of the device list, as enumerated.
 struct DeviceEntry {
     BackendKind kind = BackendKind::NoSound;
     std::string description;
-    std::string path;     // WAV file of a virtual WAV output, PCM name of an ALSA output
-    int paIndex = -1;     // PortAudio device index
+    std::string path;  // WAV file of a virtual WAV output, PCM name of an ALSA output
 };
 
 // The render function is the real-time callback: it fills `frames` interleaved stereo float
@@ -74,20 +73,18 @@ const BackendOps &backendFor(BackendKind kind);
 extern const BackendOps clockedNullOps;  // no sound / null: renders on a clock, discards
 extern const BackendOps clockedWavOps;   // renders on a clock, writes 16-bit stereo WAV
 extern const BackendOps alsaOps;         // an ALSA PCM (a card or a sound server's plug-in)
-extern const BackendOps portAudioOps;
 
-// PortAudio output devices, default device first. Initialises PortAudio quietly on first use.
-struct PortAudioDevice {
-    int index;
+// A real device: its name as listed and the ALSA PCM that opens it.
+struct AlsaDevice {
     std::string name;
-    std::string alsaName;  // the ALSA PCM behind it; empty when it is not an ALSA device
+    std::string pcm;
 };
-std::vector<PortAudioDevice> portAudioOutputs();
-// PortAudio capture devices (one channel or more), default device first.
-std::vector<PortAudioDevice> portAudioInputs();
-// Initialises PortAudio quietly on first use; false when it cannot be used.
-bool portAudioReady();
-// Ends PortAudio once every stream is closed (library unload).
-void shutdownPortAudio();
+// The ALSA PCMs that open for output (or capture): the configuration's plug-ins, "default"
+// first, then each card's devices. Probes quietly (see quietAlsa).
+std::vector<AlsaDevice> alsaDevices(bool capture);
+// Sends the sound library's messages to the platform's log rather than stderr, until
+// releaseAlsa (library unload).
+void quietAlsa();
+void releaseAlsa();
 
 }  // namespace velmor::platform

@@ -11,8 +11,10 @@ namespace {
 
 std::vector<CaptureEntry> buildCatalog() {
     std::vector<CaptureEntry> list = parseVirtualInputs(std::getenv("VELMOR_VIRTUAL_INPUTS"));
-    for (const auto &pa : portAudioInputs())
-        list.push_back({CaptureKind::PortAudio, pa.name, {}, pa.index, mixerNameOf(pa.name)});
+    for (auto &device : alsaDevices(true)) {
+        std::string mixer = mixerNameOf(device.name);
+        list.push_back({CaptureKind::Alsa, std::move(device.name), std::move(device.pcm), std::move(mixer)});
+    }
     return list;
 }
 
@@ -22,7 +24,7 @@ std::vector<CaptureEntry> parseVirtualInputs(const char *value) {
     std::vector<CaptureEntry> list;
     for (auto &path : splitDeviceList(value)) {
         const std::string number = std::to_string(list.size() + 1);
-        list.push_back({CaptureKind::Virtual, "Virtual input " + number + " (" + path + ")", path, -1, {}});
+        list.push_back({CaptureKind::Virtual, "Virtual input " + number + " (" + path + ")", path, {}});
     }
     return list;
 }

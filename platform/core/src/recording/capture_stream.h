@@ -21,13 +21,13 @@ public:
 // set (VP_ERROR_*) on failure. One per kind of device.
 std::unique_ptr<CaptureStream> openVirtualCapture(const CaptureEntry &entry, uint32_t rate, uint32_t channels,
                                                   int32_t *error);
-std::unique_ptr<CaptureStream> openPortAudioCapture(const CaptureEntry &entry, uint32_t rate, uint32_t channels,
-                                                    int32_t *error);
+std::unique_ptr<CaptureStream> openAlsaCapture(const CaptureEntry &entry, uint32_t rate, uint32_t channels,
+                                               int32_t *error);
 
 inline std::unique_ptr<CaptureStream> openCapture(const CaptureEntry &entry, uint32_t rate, uint32_t channels,
                                                   int32_t *error) {
     return entry.kind == CaptureKind::Virtual ? openVirtualCapture(entry, rate, channels, error)
-                                              : openPortAudioCapture(entry, rate, channels, error);
+                                              : openAlsaCapture(entry, rate, channels, error);
 }
 
 }  // namespace velmor::platform
