@@ -44,7 +44,9 @@ std::pair<std::string, std::string> enumerate(const std::string &environment) {
 TEST(QuietEnumeration, NoServerPrintsNothingAndListsOnlyTheSilentDevice) {
     const auto [out, err] = enumerate("");
     EXPECT_EQ(err, "");
-    if (!machineHasSoundCards()) EXPECT_EQ(out, "0 No sound\n");
+    if (!machineHasSoundCards()) {
+        EXPECT_EQ(out, "0 No sound\n");
+    }
 }
 
 // The platform's log shows what the probing met; the JACK library must not be part of it.
