@@ -138,7 +138,9 @@ private slots:
         QVERIFY(!path.isEmpty());
         open("0\r\n50\r\n1\r\n2000\r\n");  // Delay on, 2 s
         playOnly(path);
-        QTRY_VERIFY_WITH_TIMEOUT(form->state.songBpm > 0, 60000);
+        // A try that fails waits twice its time again before it reports: 30 s keeps a lost tempo a
+        // failure with its line, within the test's time-out.
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.songBpm > 0, 30000);
         const double bpm = form->state.songBpm;
         QVERIFY2(std::abs(bpm - 120.0) < 1.0, qPrintable(QString::number(bpm)));
         PracticeAids aids;
