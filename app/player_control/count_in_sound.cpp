@@ -37,14 +37,14 @@ QByteArray wavImage(const std::vector<int16_t> &samples) {
 
 }  // namespace
 
-QByteArray countInSound(int clicks, double intervalMs) {
-    if (clicks <= 0 || !(intervalMs > 0)) return {};
+QByteArray countInSound(double leadMs, int clicks, double intervalMs) {
+    if (clicks <= 0 || !(intervalMs > 0) || !(leadMs >= 0)) return {};
     const auto clickFrames = static_cast<size_t>(kCountInRate * kClickMs / 1000.0);
-    const double interval = intervalMs * kCountInRate / 1000.0;
-    const auto total = static_cast<size_t>(std::llround(interval * (clicks - 1))) + clickFrames;
+    const double lead = leadMs * kCountInRate / 1000.0, interval = intervalMs * kCountInRate / 1000.0;
+    const auto total = static_cast<size_t>(std::llround(lead + interval * (clicks - 1))) + clickFrames;
     std::vector<int16_t> samples(total, 0);
     for (int click = 0; click < clicks; ++click) {
-        const auto start = static_cast<size_t>(std::llround(interval * click));
+        const auto start = static_cast<size_t>(std::llround(lead + interval * click));
         for (size_t i = 0; i < clickFrames && start + i < total; ++i) {
             const double t = static_cast<double>(i) / kCountInRate;
             const double envelope = std::exp(-5.0 * static_cast<double>(i) / static_cast<double>(clickFrames));

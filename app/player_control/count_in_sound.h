@@ -6,9 +6,9 @@
 
 namespace tarvio {
 
-// A mono 16-bit WAV image of `clicks` clicks, the first at its start, each `intervalMs` after the
-// one before; empty when there is nothing to click.
-QByteArray countInSound(int clicks, double intervalMs);
+// A mono 16-bit WAV image of `leadMs` of silence, then `clicks` clicks, each `intervalMs` after
+// the one before; empty when there is nothing to click.
+QByteArray countInSound(double leadMs, int clicks, double intervalMs);
 
 // Sample rate of the image.
 constexpr int kCountInRate = 44100;

@@ -3,6 +3,7 @@
 #include "count_in_sound.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QMetaObject>
 #include <QStringDecoder>
@@ -346,15 +347,24 @@ void DjPlayerControl::cancelExport(int16_t player) {
 
 QString DjPlayerControl::resultText(int32_t code) { return QString::fromUtf8(djGetErrorText(code)); }
 
-void DjPlayerControl::playCountIn(int clicks, double intervalMs) {
+// The clicks and their lead are one sound, so no timer stands between the call and the beat; the
+// time the load took is skipped at the start, so a slow load does not make them late.
+void DjPlayerControl::playCountIn(double leadMs, int clicks, double intervalMs) {
     if (!running_) return;
-    QByteArray sound = countInSound(clicks, intervalMs);
+    QElapsedTimer sinceCalled;
+    sinceCalled.start();
+    QByteArray sound = countInSound(leadMs, clicks, intervalMs);
     if (sound.isEmpty()) return;
-    if (clickPlayer_ < 0) clickPlayer_ = djAddPlayer(0);
-    if (clickPlayer_ < 0) return;
+    if (clickPlayer_ < 0) {
+        clickPlayer_ = djAddPlayer(0);
+        if (clickPlayer_ < 0) return;
+        djSetScaleUnits(clickPlayer_, DJ_UNIT_MILLISECONDS);
+    }
     // The sound it replaces stays alive until the engine has let it go.
     if (djLoadSoundFromMemory(clickPlayer_, sound.constData(), static_cast<int32_t>(sound.size())) != DJ_OK) return;
     clickSound_ = std::move(sound);
+    const qint64 late = sinceCalled.elapsed();
+    if (late > 0) djSeekSound(clickPlayer_, static_cast<uint32_t>(late));
     djPlaySound(clickPlayer_, 0);
 }
 

@@ -59,7 +59,7 @@ public:
     void cancelExport(int16_t player) override;
     QString resultText(int32_t code) override;
     void loopCleared(int16_t player, int16_t flag) override;
-    void playCountIn(int clicks, double intervalMs) override;
+    void playCountIn(double leadMs, int clicks, double intervalMs) override;
     void stopCountIn() override;
     QList<CdDriveInfo> cdDrives() override;
 

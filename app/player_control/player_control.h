@@ -136,9 +136,9 @@ public:
     virtual void cancelExport(int16_t player) = 0;
     // The engine's text of a result code, for a message.
     virtual QString resultText(int32_t code) = 0;
-    // The count-in: `clicks` clicks `intervalMs` apart, starting now, heard on the song's output
-    // (a spare player of the engine); stopCountIn silences them. Nothing by default.
-    virtual void playCountIn(int /*clicks*/, double /*intervalMs*/) {}
+    // The count-in: `clicks` clicks `intervalMs` apart, the first `leadMs` from now, heard on the
+    // song's output (a spare player of the engine); stopCountIn silences them. Nothing by default.
+    virtual void playCountIn(double /*leadMs*/, int /*clicks*/, double /*intervalMs*/) {}
     virtual void stopCountIn() {}
 
     // The loop section was cleared in the window.

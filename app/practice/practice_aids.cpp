@@ -43,7 +43,8 @@ void PracticePlayer::startRepeatWait() {
 }
 
 // The count-in's clicks at the song's beat as the next pass plays it (or the set tempo), the last
-// a beat before the repeat; clicks that would come before the wait began are left out.
+// a beat before the repeat; clicks that would come before the wait began are left out. They start
+// with the wait, their lead silent, so that only the wait's own timer decides when they are heard.
 void PracticePlayer::scheduleCountIn() {
     const PracticeAids &aids = state_.aids;
     const double bpm = aids.countInBpm > 0 ? aids.countInBpm : state_.songBpm * (1.0 + state_.tempo / 100.0);
@@ -52,12 +53,10 @@ void PracticePlayer::scheduleCountIn() {
     const int clicks = std::min(aids.countIn, static_cast<int>(tmrDelay_.interval() / beatMs));
     if (clicks <= 0) return;
     countInClicks_ = clicks;
-    countInBeatMs_ = beatMs;
-    tmrCountIn_.start(static_cast<int>(std::lround(tmrDelay_.interval() - clicks * beatMs)));
+    control_.playCountIn(tmrDelay_.interval() - clicks * beatMs, clicks, beatMs);
 }
 
 void PracticePlayer::endCountIn() {
-    tmrCountIn_.stop();
     if (countInClicks_ > 0) control_.stopCountIn();  // it may still be heard
     countInClicks_ = 0;
 }

@@ -18,9 +18,6 @@ PracticePlayer::PracticePlayer(PlayerControl &control, QObject *parent) : QObjec
     // the repeat on time.
     tmrDelay_.setTimerType(Qt::PreciseTimer);
     connect(&tmrDelay_, &QTimer::timeout, this, &PracticePlayer::delayTick);
-    tmrCountIn_.setSingleShot(true);
-    tmrCountIn_.setTimerType(Qt::PreciseTimer);
-    connect(&tmrCountIn_, &QTimer::timeout, this, [this] { control_.playCountIn(countInClicks_, countInBeatMs_); });
     tmrReadout_.setInterval(100);
     connect(&tmrReadout_, &QTimer::timeout, this, &PracticePlayer::emitTimes);
     control_.setEvents(this);
@@ -63,7 +60,7 @@ void PracticePlayer::shutdown() {
     tmrPos_.stop();
     tmrDelay_.stop();
     tmrReadout_.stop();
-    tmrCountIn_.stop();
+    endCountIn();
     control_.stop(0);
     control_.shutdown();
     started_ = false;

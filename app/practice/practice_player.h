@@ -106,7 +106,6 @@ public:
     void setDelaySeconds(float seconds);
     bool waiting() const;
     const QTimer &delayTimer() const { return tmrDelay_; }
-    const QTimer &countInTimer() const { return tmrCountIn_; }
     QTimer &delayTimer() { return tmrDelay_; }
 
     // Export of the marked section (or the whole song without one) at the current speed and
@@ -206,9 +205,7 @@ private:
     QTimer tmrPos_;
     QTimer tmrDelay_;
     QTimer tmrReadout_;
-    QTimer tmrCountIn_;  // the count-in's start in the wait before a repeat
-    int countInClicks_ = 0;  // of the count-in scheduled or heard in this wait
-    double countInBeatMs_ = 0;
+    int countInClicks_ = 0;  // of the count-in heard in this wait
     bool started_ = false;
     bool startAfterStop_ = false;  // a row waits for the playing sound's stop to start
     bool exporting_ = false;

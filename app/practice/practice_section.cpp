@@ -190,7 +190,6 @@ void PracticePlayer::endPractice() {
 }
 
 void PracticePlayer::delayTick() {
-    tmrCountIn_.stop();
     countInClicks_ = 0;  // its clicks are over: the last came a beat ago
     if (state_.loopActive) {
         if (hasSection()) playLoopSection();

@@ -169,8 +169,8 @@ public:
     void exportEnds(int32_t result) {
         post([result](PlayerControlEvents *e) { e->onExportFinished(0, result); });
     }
-    void playCountIn(int clicks, double intervalMs) override {
-        record(QStringLiteral("countIn %1 %2").arg(clicks).arg(intervalMs));
+    void playCountIn(double leadMs, int clicks, double intervalMs) override {
+        record(QStringLiteral("countIn %1 %2 %3").arg(leadMs).arg(clicks).arg(intervalMs));
     }
     void stopCountIn() override { record("stopCountIn"); }
 

@@ -2,6 +2,7 @@
 // the loaded song, a section handle dragged while loop play plays, and what the render shows of
 // the trainer's speed steps and of the count-in.
 #include <QtTest>
+#include <algorithm>
 #include <QLabel>
 #include <QListWidget>
 
@@ -92,8 +93,8 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(currentMs() < 2000, 8000);  // and back to the start after the new end
     }
 
-    // Delay off: the engine repeats the section, and the trainer's steps make each pass shorter in
-    // the render: 80 %, 90 %, then 100 % of normal speed.
+    // Delay off: the engine repeats the section, and the trainer's steps are heard on successive
+    // passes: 80 %, 90 %, then 100 % of normal speed, with no silence anywhere between them.
     void theTrainersStepsAreHeardOnSuccessivePasses() {
         const QString path = beatAndRamp();
         QVERIFY(!path.isEmpty());
@@ -108,27 +109,50 @@ private slots:
         form->player().setAids(aids);
         form->player().setSection(2000, 3000);
         form->player().loopPlayNow();
-        QTRY_VERIFY_WITH_TIMEOUT(form->state.passes >= 4, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(form->state.passes >= 5, 15000);
         const velmor::test::Audio out = closeAndRead();
         const std::vector<float> right = velmor::test::channel(out, 1);
-        // Where the song time falls back by the section's length: the seams.
+        const auto n = static_cast<int64_t>(right.size());
+        // Where the song time falls back by the section's length: the seams. Loop Play's jump into
+        // the section goes through silence (a stop and a new start), and so does the final stop:
+        // those are no seams.
         std::vector<int64_t> seams;
         const int64_t span = out.rate / 100;
-        for (int64_t i = 0; i + span < static_cast<int64_t>(right.size()); ++i) {
-            // A fall to silence is a stop, not a seam.
-            if (right[i] - right[i + span] < 0.02f || right[i + span] < 0.02f) continue;
+        for (int64_t i = 0; i + 3 * span < n; ++i) {
+            if (right[i] - right[i + span] < 0.02f) continue;
+            if (*std::min_element(right.begin() + i, right.begin() + i + 3 * span) < 0.02f) continue;
             seams.push_back(i);
             i += out.rate / 2;
         }
         QVERIFY2(seams.size() >= 4, qPrintable(QString::number(seams.size())));
-        // The tempo of the next pass is set as the pass ends: it is heard once what was decoded
-        // ahead has played, a few hundred milliseconds into the pass.
-        const double expected[] = {1.0 / 0.8, 1.0 / 0.9, 1.0};
+        // Seamless: the song goes on without a gap from the end of the first pass to the last seam.
+        const int64_t tail = out.rate * 45 / 100;
+        QVERIFY(seams[0] > tail);
+        const auto gap = std::find_if(right.begin() + seams[0] - tail, right.begin() + seams[3], [](float v) { return v < 0.02f; });
+        QVERIFY2(gap == right.begin() + seams[3], qPrintable(QStringLiteral("silence at %1 s").arg(static_cast<double>(gap - right.begin()) / out.rate)));
+        // The speed of a pass is the slope of its song time. A step is heard once what was decoded
+        // ahead has played, a few hundred milliseconds into the pass, so each is measured over the
+        // last 0.45 s before its seam; the gain of the output cancels in their ratios.
+        const auto slopeBefore = [&](int64_t seam) {
+            double sx = 0, sy = 0, sxx = 0, sxy = 0;
+            const int64_t from = seam - tail, to = seam - span;
+            for (int64_t i = from; i < to; ++i) {
+                const double x = static_cast<double>(i - from), y = right[i];
+                sx += x, sy += y, sxx += x * x, sxy += x * y;
+            }
+            const double count = static_cast<double>(to - from);
+            return (count * sxy - sx * sy) / (count * sxx - sx * sx);
+        };
+        const double full = slopeBefore(seams[3]);
+        const double expected[] = {0.8, 0.9, 1.0};
         for (int pass = 0; pass < 3; ++pass) {
-            const double seconds = static_cast<double>(seams[pass + 1] - seams[pass]) / out.rate;
-            QVERIFY2(std::abs(seconds - expected[pass]) < 0.07,
-                     qPrintable(QStringLiteral("pass %1 lasted %2 s").arg(pass + 1).arg(seconds)));
+            const double speed = slopeBefore(seams[pass]) / full;
+            QVERIFY2(std::abs(speed - expected[pass]) < 0.02,
+                     qPrintable(QStringLiteral("pass %1 ended at %2 of the last one's speed").arg(pass + 1).arg(speed)));
         }
+        // The target reached, a whole pass at normal speed lasts the section's second.
+        const double lastPass = static_cast<double>(seams[3] - seams[2]) / out.rate;
+        QVERIFY2(std::abs(lastPass - 1.0) < 0.005, qPrintable(QStringLiteral("the last pass lasted %1 s").arg(lastPass)));
     }
 
     // The count-in: its clicks (high, sharp) in the delay after a pass, at the song's beat as the

@@ -648,13 +648,12 @@ private slots:
         control->finish();
         QTRY_VERIFY(player->waiting());
         if (clicks == 0) {
-            QVERIFY(!player->countInTimer().isActive());
             QVERIFY(control->calls.filter("countIn").isEmpty());
             return;
         }
-        QCOMPARE(player->countInTimer().interval(), static_cast<int>(std::lround(delayMs - clicks * beatMs)));
-        const QString call = QStringLiteral("countIn %1 %2").arg(clicks).arg(beatMs);
-        QTRY_VERIFY(control->calls.contains(call));
+        // Started with the wait, its lead silent up to the first click.
+        const QString call = QStringLiteral("countIn %1 %2 %3").arg(delayMs - clicks * beatMs).arg(clicks).arg(beatMs);
+        QVERIFY2(control->calls.contains(call), qPrintable(control->calls.join(QLatin1Char('|'))));
         QVERIFY(player->waiting());
         player->pauseOrResume();  // held: what still clicks stops
         QCOMPARE(control->calls.last(), QStringLiteral("stopCountIn"));
