@@ -238,6 +238,11 @@ SongTimes DjPlayerControl::songTimes(int16_t player) {
     return {static_cast<int32_t>(std::min(position, kMost)), static_cast<int32_t>(std::min(duration, kMost))};
 }
 
+double DjPlayerControl::outputDelayMs(int16_t player) {
+    float delay = 0.0f;
+    return djGetOutputDelay(player, &delay) == DJ_OK ? delay : 0.0;
+}
+
 int32_t DjPlayerControl::overview(int16_t player, int32_t points, float *minMax) {
     return djGetSoundOverview(player, points, minMax);
 }

@@ -101,6 +101,8 @@ public:
     virtual int32_t positionPercent(int16_t player) = 0;
     // Position and duration of the sound in its own time, whatever the position unit.
     virtual SongTimes songTimes(int16_t player) = 0;
+    // Ms from now until a sound started now is heard (what the output holds); 0 when unknown.
+    virtual double outputDelayMs(int16_t /*player*/) { return 0.0; }
     // The loaded sound's envelope as `points` (min, max) pairs in -1..1 written to `minMax`: 0, or
     // negative while it is being made (onOverviewReady follows) or when there is none.
     virtual int32_t overview(int16_t player, int32_t points, float *minMax) = 0;

@@ -36,9 +36,15 @@ bool PracticePlayer::countPass() {
     return true;
 }
 
-// The wait before a repeat, with its count-in.
+// The wait before a repeat, with its count-in. The pass's end is reported when it is heard, and
+// a start is heard the output's delay after it is made: the wait is that much shorter, so the
+// pause heard is the delay set. The count-in is timed within the shorter wait, as it is heard
+// as late as the repeat.
 void PracticePlayer::startRepeatWait() {
-    tmrDelay_.start();
+    applyDelayInterval();
+    const int heardLater = static_cast<int>(std::lround(std::max(0.0, control_.outputDelayMs(0))));
+    tmrDelay_.start(std::max(0, tmrDelay_.interval() - heardLater));
+    if (qEnvironmentVariableIsSet("HEARD_DEBUG")) qDebug("wait delay %d", heardLater);
     scheduleCountIn();
 }
 

@@ -155,6 +155,7 @@ bool PracticePlayer::waiting() const { return tmrDelay_.isActive() || state_.wai
 // Pause releases Pause with it.
 void PracticePlayer::endWait() {
     tmrDelay_.stop();
+    applyDelayInterval();
     endCountIn();
     if (!state_.waitHeld) return;
     state_.waitHeld = false;
@@ -197,6 +198,7 @@ void PracticePlayer::delayTick() {
         StartPlay();
     }
     tmrDelay_.stop();
+    applyDelayInterval();  // a wait before a repeat was shortened by the output's delay
 }
 
 }  // namespace tarvio

@@ -396,6 +396,13 @@ DJ_API int32_t djGetFormattedTime(int16_t player, int32_t milliseconds, char *bu
  * may be null. 0, -1 unknown player, -20 no sound. */
 DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *durationMs);
 
+/* Extension: the output delay of the player's device, in ms: a sound started now is heard that
+ * much later (what the device holds unheard). 0 on virtual outputs, which have no delay. A
+ * caller that wants a pause of a set length heard between an end and a new start (the end event
+ * comes when the end is heard) starts that much earlier. 0 and the delay in `delayMs`, -1 unknown
+ * player, -20 no sound, or the platform's error. */
+DJ_API int32_t djGetOutputDelay(int16_t player, float *delayMs);
+
 /* Extension: the overview of the loaded sound, for a picture of the whole song. The first call
  * for a sound starts its computation and answers -40: a worker thread opens the file once more
  * as a decoding stream of its own (never the playing channel), gathers the minimum and maximum

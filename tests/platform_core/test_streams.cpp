@@ -99,6 +99,88 @@ TEST_F(Streams, LoopRegionGoesRoundToTheFrameWithACrossFadeAtEachSeam) {
     EXPECT_FALSE(VP_ChannelSetLoop(stream, 0, 10));
 }
 
+// An end mark on a decoding channel: the reads stop at the mark to the frame, the last 5 ms fading
+// out, the position stands at the mark and the length is the file's; once the mark is taken away
+// the sound goes on from there. A mark moved before what was read already cuts there.
+TEST_F(Streams, EndMarkEndsTheDecodingChannelAtItsFrame) {
+    Audio rampAudio;
+    rampAudio.rate = kRate;
+    rampAudio.channels = 1;
+    const int frames = 8820;
+    for (int f = 0; f < frames; ++f) rampAudio.samples.push_back(0.9f * static_cast<float>(f) / frames);
+    const auto path = dir_ / "ramp.wav";
+    ASSERT_TRUE(writeAudio(path, rampAudio, FileFormat::Wav16));
+    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    ASSERT_NE(stream, 0u);
+    const auto at = [&](int frame) { return 0.9f * static_cast<float>(frame) / frames; };
+    constexpr int mark = 5000, fade = kRate * 5 / 1000;
+
+    ASSERT_TRUE(VP_ChannelSetEnd(stream, mark * 2));
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, 1000 * 2));
+    std::vector<float> got(frames);
+    ASSERT_EQ(platform::readDecodingChannel(stream, got.data(), frames), mark - 1000);
+    for (int i = 0; i < mark - 1000; ++i) {
+        const int frame = 1000 + i;
+        const float gain = frame < mark - fade ? 1.0f : static_cast<float>(mark - frame) / (fade + 1);
+        ASSERT_NEAR(got[i], at(frame) * gain, 1e-4) << "frame " << frame;
+    }
+    EXPECT_EQ(platform::readDecodingChannel(stream, got.data(), 100), 0);
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), uint64_t{mark} * 2);
+    EXPECT_EQ(BASS_StreamGetLength(stream), uint64_t{frames} * 2);
+
+    // Taken away: the sound goes on from the mark to the file's end, unfaded.
+    ASSERT_TRUE(VP_ChannelSetEnd(stream, 0));
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, mark * 2));
+    ASSERT_EQ(platform::readDecodingChannel(stream, got.data(), frames), frames - mark);
+    EXPECT_NEAR(got[10], at(mark + 10), 1e-4);
+
+    // Set after the position moved: it applies from the next move.
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, 0));
+    ASSERT_TRUE(VP_ChannelSetEnd(stream, 300 * 2));
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, 100 * 2));
+    EXPECT_EQ(platform::readDecodingChannel(stream, got.data(), frames), 200);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+    EXPECT_FALSE(VP_ChannelSetEnd(stream, 10));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_HANDLE));
+}
+
+// A played channel with an end mark: the output holds exactly the frames before the mark (the
+// last 5 ms fading), VP_SYNC_END comes once, the position stands at the mark, and with the mark
+// taken away a play goes on from there rather than from the start. Virtual outputs have no delay.
+TEST_F(Streams, EndMarkStopsAPlayedChannelThereAndItGoesOnFromIt) {
+    const VpHandle tone = makeTone(0.0, 2.0);  // a constant level: the end is where it drops
+    ASSERT_NE(tone, 0u);
+    constexpr int from = 4410, mark = 26460, fade = kRate * 5 / 1000;
+    SyncCounter ends;
+    ASSERT_NE(BASS_ChannelSetSync(tone, VP_SYNC_END, 0, &SyncCounter::proc, &ends), 0u);
+    ASSERT_TRUE(VP_ChannelSetEnd(tone, uint64_t{mark} * 4));
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, uint64_t{from} * 4));
+    EXPECT_EQ(VP_ChannelGetOutputDelay(tone), 0.0f);
+    ASSERT_TRUE(playToEnd(tone));
+    ASSERT_TRUE(waitUntil([&] { return ends.calls.load() == 1; }, std::chrono::seconds(5)));
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), uint64_t{mark} * 4);
+
+    ASSERT_TRUE(VP_ChannelSetEnd(tone, 0));
+    EXPECT_EQ(BASS_ChannelGetPosition(tone), uint64_t{mark} * 4);
+    ASSERT_TRUE(BASS_ChannelPlay(tone, 0));
+    EXPECT_GE(BASS_ChannelGetPosition(tone), uint64_t{mark} * 4);
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(tone) >= uint64_t{mark + 4410} * 4; },
+                          std::chrono::seconds(5)));
+    ASSERT_TRUE(BASS_ChannelStop(tone));
+    EXPECT_TRUE(BASS_StreamFree(tone));
+    const Audio out = session_.finish();
+    const std::vector<float> left = channel(out, 0);
+    const int64_t start = firstAbove(left, 0.25f);
+    ASSERT_GE(start, 0);
+    // Above half the level: all but the second half of the fade.
+    int64_t end = start;
+    while (end < static_cast<int64_t>(left.size()) && left[end] > 0.25f) ++end;
+    EXPECT_NEAR(static_cast<double>(end - start), mark - from - fade / 2.0, 2.0);
+    const int64_t again = firstAbove(left, 0.25f, end + 1);
+    ASSERT_GT(again, end);
+    EXPECT_GT(lastAbove(left, 0.25f) - again, kRate / 20);
+}
+
 TEST_F(Streams, MemoryStreamReadsTheCallersImage) {
     const auto path = dir_ / "tone.wav";
     ASSERT_TRUE(writeAudio(path, sine(1000, 0.2, kRate, 1, 0.5), FileFormat::Wav16));

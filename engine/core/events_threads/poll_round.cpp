@@ -13,6 +13,7 @@
 #include "playback_end.h"
 #include "player.h"
 #include "position_query.h"
+#include "playback_marked_end.h"
 #include "playback_range_end.h"
 #include "player_steps.h"
 
@@ -41,7 +42,7 @@ bool moduleEndedByItself(const CPlayer &player) {
 // The playing branch of the round: sample feed, end of range, mix point, triggers.
 void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, DeferredEvents &events) {
     playerSteps().feedWaveform(player);
-    if (player.toActive) {
+    if (player.toActive && player.endSync == 0) {  // a range the platform ends reports it
         if (rangeEndReached(player)) {
             round.end = handleEndOfRange(player, events);
         } else {
@@ -56,8 +57,13 @@ void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, Deferre
 void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
     // A stopping player belongs to the stop waiting out its fade.
     if (player.channel == 0 || player.loading || player.stopping) return;
+    bool handled = false;
+    round.end = handleMarkedEndHeard(player, events, &handled);
+    if (handled) return;
     const int32_t status = playerStatus(player);
     if (status == DJ_STATUS_PAUSED || status == DJ_STATUS_STALLED) return;
+    // Stopped at the range's end by the platform: the end comes when it is heard.
+    if (status == DJ_STATUS_STOPPED && player.endSync != 0) return;
     if (status == DJ_STATUS_STOPPED) playerSteps().notifyWaveformStopped(player);
     if (player.seeking) return;
 
@@ -111,7 +117,7 @@ bool pollRangeEnd(CPlayer &player) {
     {
         std::unique_lock lock(player.mutex, std::try_to_lock);
         if (!lock.owns_lock()) return false;
-        if (player.channel == 0 || player.loading || player.seeking || !player.toActive ||
+        if (player.channel == 0 || player.loading || player.seeking || !player.toActive || player.endSync != 0 ||
             playerStatus(player) != DJ_STATUS_PLAYING)
             return true;
         const uint64_t position = platform().core.BASS_ChannelGetPosition(player.channel);

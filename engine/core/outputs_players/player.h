@@ -111,6 +111,9 @@ struct PlayState {
     bool toActive = false;             // a play range's end is watched
     uint32_t loopSync = 0;             // a looped range plays: its pass notification on...
     uint32_t loopChannel = 0;          // ...this channel
+    uint32_t endSync = 0;              // the platform ends the range: its end notification on...
+    uint32_t endChannel = 0;           // ...this channel
+    ResettableAtomic<uint32_t> endHeard{0};  // that notification came (its sync), not yet handled
 };
 
 struct SoundInfo {

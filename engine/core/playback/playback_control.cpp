@@ -7,6 +7,7 @@
 #include "dj_api.h"
 #include "platform_api.h"
 #include "playback_loop.h"
+#include "playback_marked_end.h"
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
@@ -57,6 +58,7 @@ int32_t startStreamRange(CPlayer &player, double fromSeconds) {
     if (!core().BASS_ChannelSetPosition(player.channel, position)) return lastPlatformError();
     player.lastPosition = player.fromPosition;
     player.toActive = true;
+    markRangeEnd(player);  // after the move: what it decoded ahead then rarely passes the end
     if (!core().BASS_ChannelPlay(player.channel, 0)) return lastPlatformError();
     return DJ_OK;
 }
@@ -125,6 +127,7 @@ int32_t playSound(CPlayer &player, bool loop, DeferredEvents &events) {
     player.stopping = false;
     if (playerStatus(player) == DJ_STATUS_PAUSED) return resumeSound(player, events);
     endRangeLoop(player);
+    unmarkRangeEnd(player);
     player.stopRequested = false;
     player.fromPosition = 0;
     if (const int32_t result = applyPlayFlags(player, loop); result != DJ_OK) return result;
@@ -180,7 +183,10 @@ int32_t resumeSound(CPlayer &player, DeferredEvents &events) {
 }
 
 int32_t continuePlaying(CPlayer &player, DeferredEvents &events) {
-    if (player.toPosition < sourceLengthBytes(player)) player.toActive = true;
+    if (player.toPosition < sourceLengthBytes(player)) {
+        player.toActive = true;
+        markRangeEnd(player);
+    }
     if (!core().BASS_ChannelPlay(player.channel, 0)) return lastPlatformError();
     startedPlaying(player, events);
     return DJ_OK;
@@ -193,6 +199,7 @@ int32_t stopSound(CPlayer &player, const StopOptions &options, DeferredEvents &e
     if (!core().BASS_ChannelStop(player.channel)) return lastPlatformError();
     player.held = false;
     endRangeLoop(player);
+    unmarkRangeEnd(player);
 
     // A module's time is counted, so the time it played is kept like on a pause.
     if (player.isModule && wasPlaying) player.moduleElapsedMs += tickCountMs() - player.playStartTick;

@@ -5,6 +5,7 @@
 #include "dj_api.h"
 #include "platform_api.h"
 #include "playback_control.h"
+#include "playback_marked_end.h"
 #include "position.h"
 #include "position_query.h"
 
@@ -45,6 +46,7 @@ int32_t playSoundRangeLooped(CPlayer &player, uint32_t from, uint32_t to, int16_
     if (fromBytes == VP_FAILED_64 || toBytes == VP_FAILED_64) return lastPlatformError();
 
     endRangeLoop(player);
+    unmarkRangeEnd(player);
     player.stopping = false;
     player.stopRequested = false;
     player.held = false;

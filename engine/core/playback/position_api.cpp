@@ -1,5 +1,6 @@
 // Exports: position, duration, status and formatted time.
 #include "dj_api.h"
+#include "platform_api.h"
 #include "playback_api_shim.h"
 #include "position.h"
 #include "position_query.h"
@@ -31,6 +32,16 @@ extern "C" {
 DJ_API int32_t djGetStatus(int16_t player) {
     return withLockedPlayer<int32_t>(player, DJ_STATUS_NONE, DJ_STATUS_UNKNOWN,
                                      [](CPlayer &p, DeferredEvents &) { return playerStatus(p); });
+}
+
+DJ_API int32_t djGetOutputDelay(int16_t player, float *delayMs) {
+    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
+        if (p.channel == 0) return int32_t{DJ_ERR_NO_SOUND};
+        const float seconds = platform().core.VP_ChannelGetOutputDelay(p.channel);
+        if (seconds < 0.0f) return lastPlatformError();
+        if (delayMs) *delayMs = seconds * 1000.0f;
+        return int32_t{DJ_OK};
+    });
 }
 
 DJ_API int32_t djGetSoundDuration(int16_t player) { return durationOrCode(player); }

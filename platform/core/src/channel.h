@@ -95,6 +95,14 @@ public:
     // The loop region, in frames of the source's timeline (see VP_ChannelSetLoop); to <= from
     // ends it. VP_OK or VP_ERROR_*.
     int32_t setLoop(uint64_t from, uint64_t to);
+    // The end mark, in frames of the source's timeline (see VP_ChannelSetEnd); 0 takes it away.
+    // It applies from the next move of the position. VP_OK or VP_ERROR_*.
+    int32_t setEnd(uint64_t frame);
+    // Whether the latest setEnd left frames already read on the wrong side of the mark.
+    bool markMovedAcrossReads() {
+        std::lock_guard lock(sourceMutex_);
+        return movedAcross_;
+    }
 
     // Attributes: freq in Hz, volume 0..1, pan -1..1.
     AttributeValues attributes();
@@ -189,6 +197,13 @@ private:
     // Marks the ring index of every frame among `frames` just read that begins a pass.
     void markPasses(uint64_t firstIndex, int64_t frames);
     uint64_t folded(uint64_t frame, uint64_t base) const;
+    // End mark (channel_end.cpp), under sourceMutex_: how many of `frames` the producer may read
+    // before the mark, and the fade-out of the frames just read (before readAt_ moves on).
+    int64_t beforeEnd(int64_t frames) const;
+    bool decodedAcross(uint64_t before, uint64_t after);
+    void fadeToEnd(float *out, int64_t frames) const;
+    // The source ended here (not at the mark): its end is learned and a looping channel goes round.
+    bool endIsTheSources() const { return !endMarked_.load(); }
     uint64_t clock() const;
     // Leaves the playing state and waits until the mixer no longer runs this channel. With
     // `fade`, a playing channel first fades out (see fadeOut).
@@ -234,6 +249,11 @@ private:
     uint64_t readAt_ = 0, nextPass_ = 0;
     std::vector<float> seamTail_;
     int64_t seamTailFrames_ = 0, seamFadeAt_ = 0;
+    // End mark: set here or on the upstream channel (set under both locks); the frame where
+    // this channel's own reads end (0: none; under sourceMutex_).
+    std::atomic<bool> endMarked_{false};
+    uint64_t endAt_ = 0;
+    bool movedAcross_ = false;
 
     // Ring between the decoder thread and the mixer. A seam marks where the source ended: what
     // follows it (if anything) is the source again from its start.

@@ -24,7 +24,7 @@ void Channel::fillLocked(uint64_t upTo) {
     if (sourceEnded_.load()) {
         // The loop flag came after the source ended: go on from the start, unless the mixer
         // has already stopped at the seam.
-        if (!looping || ended_.load() || !seekSource(0)) return;
+        if (!looping || !endIsTheSources() || ended_.load() || !seekSource(0)) return;
         sourceEnded_.store(false);
     }
     uint64_t sinceSeam = 1;  // a source that yields nothing right after a seam does not loop
@@ -53,10 +53,10 @@ void Channel::fillLocked(uint64_t upTo) {
             sinceSeam += static_cast<uint64_t>(got);
             continue;
         }
-        if (got == 0 && reader_.stalled()) return;  // waiting for data, not at the end
+        if (got == 0 && beforeEnd(1) > 0 && reader_.stalled()) return;  // waiting for data, not at the end
         if (!seams_.push(ring_->writeIndex())) return;  // too many seams ahead: later
-        sourceEndedHere();
-        if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && sinceSeam > 0 && seekSource(0)) {
+        if (endIsTheSources()) sourceEndedHere();
+        if (got == 0 && (flags_.load() & VP_SAMPLE_LOOP) && endIsTheSources() && sinceSeam > 0 && seekSource(0)) {
             sinceSeam = 0;
             continue;
         }
@@ -112,10 +112,10 @@ int64_t Channel::readDecoded(float *out, int64_t frames) {
             restarted = false;
             continue;
         }
-        if (got == 0 && source_->stalled()) break;  // a short read: the data has not come yet
-        sourceEndedHere();
+        if (got == 0 && beforeEnd(1) > 0 && source_->stalled()) break;  // a short read: the data has not come yet
+        if (endIsTheSources()) sourceEndedHere();
         runtime().post({handle_, VP_SYNC_END, 0});
-        if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && seekSource(0)) {
+        if (got == 0 && !restarted && (flags_.load() & VP_SAMPLE_LOOP) && endIsTheSources() && seekSource(0)) {
             restarted = true;
             positionSeq_.fetch_add(1);
             seekTarget_.store(0);

@@ -68,7 +68,8 @@ int64_t Channel::readSource(float *out, int64_t frames) {
     const uint64_t to = loopTo_.load();
     const bool inLoop = readsLoop_ && readAt_ <= to;
     if (inLoop && readAt_ == to && !startPass()) return 0;
-    const int64_t want = inLoop ? std::min<int64_t>(frames, static_cast<int64_t>(to - readAt_)) : frames;
+    const int64_t want = inLoop ? std::min<int64_t>(frames, static_cast<int64_t>(to - readAt_)) : beforeEnd(frames);
+    if (want == 0) return 0;  // at the end mark
     const int64_t got = reader_.read(out, want);
     if (got == 0 && inLoop && !reader_.stalled() && readAt_ > loopFrom_.load()) {
         // The source ended before the region did: its end is the seam.
@@ -76,6 +77,7 @@ int64_t Channel::readSource(float *out, int64_t frames) {
         return readSource(out, frames);
     }
     if (got <= 0) return got;
+    if (!inLoop) fadeToEnd(out, got);
     readAt_ += static_cast<uint64_t>(got);
     crossfadeSeam(out, got);
     return got;

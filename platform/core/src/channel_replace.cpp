@@ -80,7 +80,9 @@ bool Channel::replaceAhead(bool sourceChanged) {
     // The source goes back only within its current pass: not past the end it reported (the
     // end is queued for the mixer), nor to before a loop's restart; nor while a loop region goes
     // round (the passes are marked in the ring as decoded): its read-ahead plays out first.
-    const bool canGoBack = !sourceEnded_.load() && ringAtMove_ <= cut && loopTo_.load() <= loopFrom_.load();
+    // Nor past an end mark read here, whose frame count the source's own rewind does not follow.
+    const bool canGoBack =
+        !sourceEnded_.load() && ringAtMove_ <= cut && loopTo_.load() <= loopFrom_.load() && endAt_ == 0;
     if (cut >= written || (sourceChanged && !canGoBack)) {
         openGate(cut);
         return false;

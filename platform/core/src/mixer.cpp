@@ -65,14 +65,37 @@ void Mixer::render(float *out, uint32_t frames) noexcept {
                       std::memory_order_relaxed);
 }
 
+namespace {
+int64_t steadyNanoseconds() {
+    return std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+}  // namespace
+
 uint64_t Mixer::heardClock() const {
     const uint64_t now = clock();
-    return delayed_.load(std::memory_order_acquire) ? std::min(heard_.load(std::memory_order_acquire), now) : now;
+    if (!delayed_.load(std::memory_order_acquire)) return now;
+    uint64_t heard;
+    int64_t at;
+    for (;;) {
+        const uint32_t before = heardSeq_.load(std::memory_order_acquire);
+        heard = heard_.load(std::memory_order_acquire);
+        at = heardAt_.load(std::memory_order_acquire);
+        if ((before & 1) == 0 && heardSeq_.load(std::memory_order_acquire) == before) break;
+    }
+    // The output reports after each write and the device plays on in between: what it has
+    // played since counts, up to two periods (a stalled output stops being followed there).
+    const double elapsed = static_cast<double>(std::max<int64_t>(0, steadyNanoseconds() - at)) * 1e-9 * rate_;
+    const uint64_t since = std::min(static_cast<uint64_t>(elapsed), uint64_t{2} * periodFrames());
+    return std::min(heard + since, now);
 }
 
 void Mixer::setUnheard(uint64_t frames) noexcept {
     const uint64_t now = clock();
+    heardSeq_.fetch_add(1, std::memory_order_acq_rel);
     heard_.store(now - std::min(frames, now), std::memory_order_release);
+    heardAt_.store(steadyNanoseconds(), std::memory_order_release);
+    heardSeq_.fetch_add(1, std::memory_order_acq_rel);
     delayed_.store(true, std::memory_order_release);
 }
 

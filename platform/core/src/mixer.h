@@ -39,6 +39,8 @@ public:
         const uint32_t period = period_.load(std::memory_order_relaxed);
         return period ? period : rate_ / 100;
     }
+    // Frames rendered and not heard yet: how long a sound started now takes to be heard.
+    uint64_t unheardFrames() const { return clock() - heardClock(); }
     // From the output after each render call: frames rendered and not heard yet.
     void setUnheard(uint64_t frames) noexcept;
 
@@ -73,7 +75,11 @@ private:
     std::atomic<uint64_t> passStarted_{0};
     std::atomic<uint64_t> passEnded_{0};
     std::atomic<uint64_t> clock_{0};
+    // The output's latest report: the clock heard then and when (steady nanoseconds); guarded
+    // by a sequence counter (odd while the output writes), the output thread being the writer.
+    std::atomic<uint32_t> heardSeq_{0};
     std::atomic<uint64_t> heard_{0};
+    std::atomic<int64_t> heardAt_{0};
     std::atomic<bool> delayed_{false};  // the output reports what it holds (a real one)
     std::atomic<float> masterGain_{1.0f};
     std::atomic<uint64_t> busyNs_{0};

@@ -312,6 +312,20 @@ VP_EXPORT uint32_t VP_CancelStreamURL(void *user);
  * the position stays where it is heard. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_POSITION, or
  * VP_ERROR_NOTAVAIL for a channel converted to its device's rate (only tempo streams loop then). */
 VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle channel, uint64_t from, uint64_t to);
+/* Ends a channel's sound at `end` (bytes of its source's timeline, as BASS_ChannelSetPosition
+ * takes): the last frame played is the one before it, the last 5 ms fading out, cut where the
+ * sound is decoded (a tempo stream in its source's time, the stretcher playing out what came
+ * before the mark), so nothing beyond it is heard whatever the device holds. The channel then
+ * stops as at the end of its sound and VP_SYNC_END comes when that end is heard. The mark
+ * applies from the next BASS_ChannelSetPosition (or play from the start) and stays until it is
+ * moved; while it is set the channel does not loop. `end` 0 takes it away; a channel that
+ * stopped at its mark then stands there (a play goes on from it). 1, or 0 with VP_ERROR_HANDLE,
+ * or VP_ERROR_NOTAVAIL for a channel converted to its device's rate. */
+VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle channel, uint64_t end);
+/* Seconds from now until a sound started now on the channel's output is heard: what the
+ * output holds unheard (0 on virtual outputs, which have no delay, and for decoding channels);
+ * negative on failure (VP_ERROR_HANDLE). */
+VP_EXPORT float VP_ChannelGetOutputDelay(VpHandle channel);
 
 /* ======================= fx ======================= */
 /* flag 0x10000: free the source together with the tempo stream */

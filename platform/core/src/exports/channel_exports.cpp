@@ -213,6 +213,20 @@ VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle handle, uint64_t from, uint64_t to) 
     });
 }
 
+VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle handle, uint64_t end) {
+    return channelCall(handle, [&](Channel &channel) { return channel.setEnd(end / channel.bytesPerFrame()); });
+}
+
+VP_EXPORT float VP_ChannelGetOutputDelay(VpHandle handle) {
+    return guarded<float>(-1.0f, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return -1.0f;
+        if (!channel->device()) return succeed(0.0f);
+        const Mixer &mixer = channel->device()->mixer();
+        return succeed(static_cast<float>(static_cast<double>(mixer.unheardFrames()) / mixer.rate()));
+    });
+}
+
 VP_EXPORT float BASS_ChannelBytes2Seconds(VpHandle handle, uint64_t pos) {
     return guarded<float>(-1.0f, [&] {
         auto channel = lookupChannel(handle);
