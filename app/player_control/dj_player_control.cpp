@@ -243,6 +243,10 @@ double DjPlayerControl::outputDelayMs(int16_t player) {
     return djGetOutputDelay(player, &delay) == DJ_OK ? delay : 0.0;
 }
 
+bool DjPlayerControl::setStartGap(int16_t player, double ms) {
+    return djSetStartGap(player, static_cast<float>(ms)) == DJ_OK;
+}
+
 int32_t DjPlayerControl::overview(int16_t player, int32_t points, float *minMax) {
     return djGetSoundOverview(player, points, minMax);
 }

@@ -41,6 +41,7 @@ public:
     int32_t positionPercent(int16_t player) override;
     SongTimes songTimes(int16_t player) override;
     double outputDelayMs(int16_t player) override;
+    bool setStartGap(int16_t player, double ms) override;
     int32_t overview(int16_t player, int32_t points, float *minMax) override;
     void setVolume(int16_t player, int32_t volume) override;
     void setBalance(int16_t player, int16_t balance) override;

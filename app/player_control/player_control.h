@@ -103,6 +103,10 @@ public:
     virtual SongTimes songTimes(int16_t player) = 0;
     // Ms from now until a sound started now is heard (what the output holds); 0 when unknown.
     virtual double outputDelayMs(int16_t /*player*/) { return 0.0; }
+    // The next start of the player's sound is heard `ms` after the end of what it played was
+    // heard, to the frame (a start asked for earlier waits for that moment); 0 takes it back.
+    // False when the control cannot: a start is then heard when it is made.
+    virtual bool setStartGap(int16_t /*player*/, double /*ms*/) { return false; }
     // The loaded sound's envelope as `points` (min, max) pairs in -1..1 written to `minMax`: 0, or
     // negative while it is being made (onOverviewReady follows) or when there is none.
     virtual int32_t overview(int16_t player, int32_t points, float *minMax) = 0;

@@ -38,13 +38,14 @@ bool PracticePlayer::countPass() {
 
 // The wait before a repeat, with its count-in. The pass's end is reported when it is heard, and
 // a start is heard the output's delay after it is made: the wait is that much shorter, so the
-// pause heard is the delay set. The count-in is timed within the shorter wait, as it is heard
-// as late as the repeat.
+// pause heard is the delay set. Where the engine can begin the repeat at an exact time after the
+// end, the repeat is asked for a little earlier still and begins there to the frame.
 void PracticePlayer::startRepeatWait() {
     applyDelayInterval();
     const int heardLater = static_cast<int>(std::lround(std::max(0.0, control_.outputDelayMs(0))));
-    tmrDelay_.start(std::max(0, tmrDelay_.interval() - heardLater));
-    if (qEnvironmentVariableIsSet("HEARD_DEBUG")) qDebug("wait delay %d", heardLater);
+    repeatInMs_ = std::max(0, tmrDelay_.interval() - heardLater);
+    const bool exact = control_.setStartGap(0, tmrDelay_.interval());
+    tmrDelay_.start(std::max(0, repeatInMs_ - (exact ? kRepeatEarlyMs : 0)));
     scheduleCountIn();
 }
 
@@ -56,10 +57,10 @@ void PracticePlayer::scheduleCountIn() {
     const double bpm = aids.countInBpm > 0 ? aids.countInBpm : state_.songBpm * (1.0 + state_.tempo / 100.0);
     if (aids.countIn <= 0 || !(bpm > 0)) return;
     const double beatMs = 60000.0 / bpm;
-    const int clicks = std::min(aids.countIn, static_cast<int>(tmrDelay_.interval() / beatMs));
+    const int clicks = std::min(aids.countIn, static_cast<int>(repeatInMs_ / beatMs));
     if (clicks <= 0) return;
     countInClicks_ = clicks;
-    control_.playCountIn(tmrDelay_.interval() - clicks * beatMs, clicks, beatMs);
+    control_.playCountIn(repeatInMs_ - clicks * beatMs, clicks, beatMs);
 }
 
 void PracticePlayer::endCountIn() {

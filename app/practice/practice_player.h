@@ -206,6 +206,10 @@ private:
     QTimer tmrDelay_;
     QTimer tmrReadout_;
     int countInClicks_ = 0;  // of the count-in heard in this wait
+    int repeatInMs_ = 0;     // from the start of the wait to the repeat as heard
+    // How much earlier than its moment a repeat is asked for where the engine begins it exactly:
+    // room for a busy machine to deliver the end and the timer late.
+    static constexpr int kRepeatEarlyMs = 250;
     bool started_ = false;
     bool startAfterStop_ = false;  // a row waits for the playing sound's stop to start
     bool exporting_ = false;

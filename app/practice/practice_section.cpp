@@ -154,6 +154,7 @@ bool PracticePlayer::waiting() const { return tmrDelay_.isActive() || state_.wai
 // Ends the pause before a repeat or the next song without starting anything; a pause held by
 // Pause releases Pause with it.
 void PracticePlayer::endWait() {
+    if (tmrDelay_.isActive()) control_.setStartGap(0, 0);  // what starts next starts at once
     tmrDelay_.stop();
     applyDelayInterval();
     endCountIn();
@@ -170,6 +171,7 @@ void PracticePlayer::holdOrResumeWait() {
         delayTick();
         return;
     }
+    control_.setStartGap(0, 0);  // Pause again starts the repeat at once
     tmrDelay_.stop();
     endCountIn();
     state_.waitHeld = true;

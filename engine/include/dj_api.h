@@ -402,6 +402,12 @@ DJ_API int32_t djGetSoundTimes(int16_t player, uint32_t *positionMs, uint32_t *d
  * comes when the end is heard) starts that much earlier. 0 and the delay in `delayMs`, -1 unknown
  * player, -20 no sound, or the platform's error. */
 DJ_API int32_t djGetOutputDelay(int16_t player, float *delayMs);
+/* Extension: the player's next start (djPlaySound, djPlaySoundFromTo, djResumeSound) is heard
+ * `gapMs` after the end of its sound or range was heard, to the frame, for a pause of an exact
+ * length between the two: a caller starts somewhat before the moment, and the sound begins there.
+ * At once when the moment has passed or the sound has not ended. 0, -1 unknown player, -20 no
+ * sound, or the platform's error (a negative gap). */
+DJ_API int32_t djSetStartGap(int16_t player, float gapMs);
 
 /* Extension: the overview of the loaded sound, for a picture of the whole song. The first call
  * for a sound starts its computation and answers -40: a worker thread opens the file once more

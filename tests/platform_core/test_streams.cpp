@@ -181,6 +181,42 @@ TEST_F(Streams, EndMarkStopsAPlayedChannelThereAndItGoesOnFromIt) {
     EXPECT_GT(lastAbove(left, 0.25f) - again, kRate / 20);
 }
 
+// A start gap: a play asked for at once after the end is heard the gap after that end, to the
+// frame, and a gap already passed starts at once.
+TEST_F(Streams, StartGapBeginsTheNextPlayThatLongAfterTheEnd) {
+    const VpHandle tone = makeTone(0.0, 2.0);
+    ASSERT_NE(tone, 0u);
+    constexpr int mark = 8820, gap = 13230;  // 0.2 s of sound, then 0.3 s of silence
+    ASSERT_TRUE(VP_ChannelSetEnd(tone, uint64_t{mark} * 4));
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, 0));
+    ASSERT_TRUE(playToEnd(tone));
+    ASSERT_TRUE(VP_ChannelSetStartGap(tone, static_cast<float>(gap) / kRate));
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, 0));
+    ASSERT_TRUE(playToEnd(tone));
+    // Long after the end: the gap has passed and the sound starts when played.
+    ASSERT_TRUE(waitUntil([start = std::chrono::steady_clock::now()] {
+        return std::chrono::steady_clock::now() - start > std::chrono::milliseconds(400);
+    }, std::chrono::seconds(5)));
+    ASSERT_TRUE(VP_ChannelSetStartGap(tone, 0.1f));
+    ASSERT_TRUE(BASS_ChannelSetPosition(tone, 0));
+    const uint64_t before = BASS_ChannelGetPosition(tone);
+    ASSERT_TRUE(playToEnd(tone));
+    EXPECT_EQ(before, 0u);
+    EXPECT_FALSE(VP_ChannelSetStartGap(tone, -1.0f));
+    EXPECT_TRUE(BASS_StreamFree(tone));
+
+    const Audio out = session_.finish();
+    const std::vector<float> left = channel(out, 0);
+    std::vector<int64_t> edges;  // where the level crosses half, up and down
+    for (size_t f = 1; f < left.size(); ++f)
+        if ((left[f] > 0.25f) != (left[f - 1] > 0.25f)) edges.push_back(static_cast<int64_t>(f));
+    ASSERT_EQ(edges.size(), 6u);
+    const int fade = kRate * 5 / 1000;
+    // From half way down the end's fade to the next sound's first frame.
+    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + fade / 2.0, 2.0);
+    EXPECT_GT(edges[4] - edges[3], gap);
+}
+
 TEST_F(Streams, MemoryStreamReadsTheCallersImage) {
     const auto path = dir_ / "tone.wav";
     ASSERT_TRUE(writeAudio(path, sine(1000, 0.2, kRate, 1, 0.5), FileFormat::Wav16));

@@ -8,8 +8,8 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstdio>
 #include <functional>
+#include <memory>
 
 #include "main_window/config_file.h"
 #include "player_control/dj_player_control.h"
@@ -38,8 +38,13 @@ TEST(PracticeOnServer, ThePauseHeardBeforeEachRepeatIsTheDelay) {
     char *argv[] = {name, nullptr};
     QCoreApplication app(argc, argv);
     TempDir dir;
-    const QString previous = QDir::currentPath();
-    QDir::setCurrent(QString::fromStdString(dir.path().string()));  // the program's folder
+    // The program's folder, left again however the test ends.
+    const std::unique_ptr<const QString, void (*)(const QString *)> previous(
+        new QString(QDir::currentPath()), [](const QString *path) {
+            QDir::setCurrent(*path);
+            delete path;
+        });
+    QDir::setCurrent(QString::fromStdString(dir.path().string()));
     const RampSong song(4.0);
     ASSERT_TRUE(song.write(dir / "ramp.wav"));
     constexpr int kPasses = 4, kStartMs = 1000, kEndMs = 1600, kDelayMs = 2000;
@@ -70,19 +75,15 @@ TEST(PracticeOnServer, ThePauseHeardBeforeEachRepeatIsTheDelay) {
         player.shutdown();
         ASSERT_TRUE(done) << "passes " << player.state().passes;
     }
-    QDir::setCurrent(previous);
 
     // Holes a busy machine may leave inside a pass are far shorter than the pause.
     const auto runs = RampSong::soundingRuns(recorded, RampSong::kRate / 2);
     ASSERT_EQ(runs.size(), static_cast<size_t>(kPasses));
     for (size_t i = 0; i < runs.size(); ++i) {
-        std::printf("run %zu: %lld..%lld song %.1f..%.1f\n", i, (long long)runs[i].first, (long long)runs[i].end,
-                    song.songMsAt(recorded, runs[i].first), song.songMsAt(recorded, runs[i].end - 1));
         EXPECT_NEAR(song.songMsAt(recorded, runs[i].first), kStartMs, 15.0) << "pass " << i + 1;
         EXPECT_NEAR(song.songMsAt(recorded, runs[i].end - 1), kEndMs, 15.0) << "pass " << i + 1;
         if (i == 0) continue;
         const double pauseMs = static_cast<double>(runs[i].first - runs[i - 1].end) * 1000.0 / RampSong::kRate;
-        std::printf("pause before pass %zu: %.1f ms\n", i + 1, pauseMs);
         EXPECT_NEAR(pauseMs, kDelayMs, 15.0) << "before pass " << i + 1;
     }
 }

@@ -106,6 +106,10 @@ int32_t Channel::play(bool restart) {
         fillLocked();
     }
     ended_.store(false);
+    // A gap after the last end: the mixer begins the sound at that clock, to the frame.
+    const uint64_t endedAt = endedAt_.load();
+    startAt_.store(startGap_ != 0 && endedAt != 0 ? endedAt + startGap_ : 0);
+    startGap_ = 0;
     state_.store(PlayState::Playing);
     runtime().wakeDecoder();
     return VP_OK;
@@ -216,6 +220,7 @@ void Channel::resetConsumer() {
     indexA_ = readLocal_ = 0;
     phase_ = 0;
     seekLocal_ = playedLocal_ = 0;
+    outputUntil_ = 0;
     fadeInLeft_ = 0;
     gate_.store(0);
     limit_ = 0;

@@ -98,6 +98,9 @@ public:
     // The end mark, in frames of the source's timeline (see VP_ChannelSetEnd); 0 takes it away.
     // It applies from the next move of the position. VP_OK or VP_ERROR_*.
     int32_t setEnd(uint64_t frame);
+    // The next play is heard `frames` device frames after the channel's last end was (see
+    // VP_ChannelSetStartGap); at once when that moment has passed or it never ended.
+    void setStartGap(uint64_t frames);
     // Whether the latest setEnd left frames already read on the wrong side of the mark.
     bool markMovedAcrossReads() {
         std::lock_guard lock(sourceMutex_);
@@ -304,6 +307,12 @@ private:
     std::atomic<bool> fadeOutRequested_{false};  // caller -> mixer
     std::atomic<bool> fadeOutDone_{false};       // mixer -> caller: the fade-out has been rendered
     std::atomic<bool> heard_{false};  // mixer -> caller: frames were output since the channel last started
+    // The device clock where the channel last ended (mixer; 0: never), the gap asked for the next
+    // play (caller, under controlMutex_; 0: none) and the clock the playing sound begins at.
+    std::atomic<uint64_t> endedAt_{0};
+    uint64_t outputUntil_ = 0;  // mixer: the clock after the last frame it output
+    uint64_t startGap_ = 0;
+    std::atomic<uint64_t> startAt_{0};
 
     // Published position: source frame of the last seek and frames played since; guarded by a
     // sequence counter (odd while the mixer writes).

@@ -50,6 +50,11 @@ bool Channel::decodedAcross(uint64_t before, uint64_t after) {
     return movedAcross_;
 }
 
+void Channel::setStartGap(uint64_t frames) {
+    std::lock_guard control(controlMutex_);
+    startGap_ = frames;
+}
+
 int64_t Channel::beforeEnd(int64_t frames) const {
     if (endAt_ == 0) return frames;
     return readAt_ >= endAt_ ? 0 : std::min<int64_t>(frames, static_cast<int64_t>(endAt_ - readAt_));

@@ -28,7 +28,11 @@ void Channel::finish(const MixContext &context, uint64_t clock) noexcept {
     if (seams_.front()) seams_.pop();
     state_.store(PlayState::Stopped, std::memory_order_release);
     ended_.store(true, std::memory_order_release);
-    context.events->push({handle_, VP_SYNC_END, 0, clock});
+    // Found at the start of a block, the end may have come after the last frame of an earlier
+    // one (the seam came later than those frames): it is heard where that frame ended.
+    const uint64_t at = clock == context.clockStart && outputUntil_ != 0 ? std::min(clock, outputUntil_) : clock;
+    endedAt_.store(at, std::memory_order_release);
+    context.events->push({handle_, VP_SYNC_END, 0, at});
 }
 
 void Channel::publishPosition() noexcept {
@@ -49,12 +53,21 @@ bool Channel::nextFadeGain(uint32_t rampFrames, float *gain) noexcept {
     return true;
 }
 
-void Channel::render(float *mix, uint32_t frames, const MixContext &context) noexcept {
-    const uint32_t rampFrames = fadeFrames(context.rate);
+void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext) noexcept {
+    const uint32_t rampFrames = fadeFrames(blockContext.rate);
     bool slideEnded = false;
-    attributes_.tryAdvance(context.clockEnd, &mixValues_, &slideEnded);
-    if (slideEnded) context.events->push({handle_, VP_SYNC_SLIDE, 0});
+    attributes_.tryAdvance(blockContext.clockEnd, &mixValues_, &slideEnded);
+    if (slideEnded) blockContext.events->push({handle_, VP_SYNC_SLIDE, 0});
     if (state_.load(std::memory_order_acquire) != PlayState::Playing) return;
+    // A sound asked to begin at a later clock is silent until then, and begins there to the frame.
+    MixContext context = blockContext;
+    if (const uint64_t startAt = startAt_.load(std::memory_order_acquire); startAt > context.clockStart) {
+        if (startAt >= context.clockEnd) return;
+        const auto skip = static_cast<uint32_t>(startAt - context.clockStart);
+        mix += static_cast<size_t>(skip) * 2;
+        frames -= skip;
+        context.clockStart = startAt;
+    }
     if (fadeOutRequested_.load(std::memory_order_acquire) && !fadingOut_) {
         fadingOut_ = true;
         fadeOutLeft_ = rampFrames;
@@ -168,7 +181,10 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &context) noe
     ring_->release(readLocal_);
     history_.publish();
     publishPosition();
-    if (output > 0) heard_.store(true, std::memory_order_release);
+    if (output > 0) {
+        heard_.store(true, std::memory_order_release);
+        outputUntil_ = context.clockStart + output;
+    }
     if (fadingOut_ && fadeOutLeft_ == 0) fadeOutDone_.store(true, std::memory_order_release);
 }
 

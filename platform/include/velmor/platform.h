@@ -322,6 +322,12 @@ VP_EXPORT VpBool VP_ChannelSetLoop(VpHandle channel, uint64_t from, uint64_t to)
  * stopped at its mark then stands there (a play goes on from it). 1, or 0 with VP_ERROR_HANDLE,
  * or VP_ERROR_NOTAVAIL for a channel converted to its device's rate. */
 VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle channel, uint64_t end);
+/* The channel's next BASS_ChannelPlay is heard `seconds` after its last end was heard (the end
+ * of its sound or at its VP_ChannelSetEnd mark), to the frame: the channel plays from the call on
+ * but its sound begins at that moment. At once when the moment has passed or the channel never
+ * ended. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_ILLPARAM (negative), VP_ERROR_DECODE (a
+ * decoding channel). */
+VP_EXPORT VpBool VP_ChannelSetStartGap(VpHandle channel, float seconds);
 /* Seconds from now until a sound started now on the channel's output is heard: what the
  * output holds unheard (0 on virtual outputs, which have no delay, and for decoding channels);
  * negative on failure (VP_ERROR_HANDLE). */

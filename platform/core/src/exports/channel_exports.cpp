@@ -217,6 +217,15 @@ VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle handle, uint64_t end) {
     return channelCall(handle, [&](Channel &channel) { return channel.setEnd(end / channel.bytesPerFrame()); });
 }
 
+VP_EXPORT VpBool VP_ChannelSetStartGap(VpHandle handle, float seconds) {
+    return channelCall(handle, [&](Channel &channel) {
+        if (!(seconds >= 0.0f) || std::isinf(seconds)) return int32_t{VP_ERROR_ILLPARAM};
+        if (!channel.device()) return int32_t{VP_ERROR_DECODE};
+        channel.setStartGap(static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * channel.device()->rate())));
+        return int32_t{VP_OK};
+    });
+}
+
 VP_EXPORT float VP_ChannelGetOutputDelay(VpHandle handle) {
     return guarded<float>(-1.0f, [&] {
         auto channel = lookupChannel(handle);
