@@ -51,7 +51,8 @@ void endHeard(VpHandle sync, VpHandle, uint32_t, void *user) {
 
 bool markRangeEnd(CPlayer &player) {
     unmarkRangeEnd(player);
-    if (player.isModule && !player.isTempoStream) return false;
+    // A module's positions are its own (orders and rows), not frames the platform could cut at.
+    if (player.isModule) return false;
     if (player.isNetStream || player.toPosition >= sourceLengthBytes(player)) return false;
     if (!core().VP_ChannelSetEnd(player.channel, player.toPosition)) return false;
     player.endSync = core().BASS_ChannelSetSync(player.channel, VP_SYNC_END, 0, &endHeard, userOf(player.index));
