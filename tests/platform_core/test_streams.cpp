@@ -9,11 +9,28 @@ namespace velmor::test {
 namespace {
 
 constexpr int kRate = 44100;
+constexpr int kRampFrames = 8820;
+
+// The ramp's value at a frame: every frame tells where it lies in the sound.
+float rampAt(int frame) { return 0.9f * static_cast<float>(frame) / kRampFrames; }
 
 class Streams : public ::testing::Test {
 protected:
     void SetUp() override { ASSERT_TRUE(session_.ok()); }
     void TearDown() override { EXPECT_EQ(VP_GetChannelCount(), 0u); }
+
+    // A mono ramp of kRampFrames frames, written as a WAV file and opened as a decoding channel
+    // (0 when either fails).
+    VpHandle openRampDecoder() {
+        Audio ramp;
+        ramp.rate = kRate;
+        ramp.channels = 1;
+        for (int f = 0; f < kRampFrames; ++f) ramp.samples.push_back(rampAt(f));
+        const auto path = dir_ / "ramp.wav";
+        if (!writeAudio(path, ramp, FileFormat::Wav16)) return 0;
+        return BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    }
+
     TempDir dir_;
     DeviceSession session_;
 };
@@ -53,16 +70,10 @@ TEST_F(Streams, WavFilePlaysAtItsFrequencyAndReportsItsFormat) {
 // first 5 ms of each pass cross-faded with what follows the region's end, positions folded into
 // the region, and the sound going on past it once the loop ends.
 TEST_F(Streams, LoopRegionGoesRoundToTheFrameWithACrossFadeAtEachSeam) {
-    Audio rampAudio;
-    rampAudio.rate = kRate;
-    rampAudio.channels = 1;
-    const int frames = 8820;
-    for (int f = 0; f < frames; ++f) rampAudio.samples.push_back(0.9f * static_cast<float>(f) / frames);
-    const auto path = dir_ / "ramp.wav";
-    ASSERT_TRUE(writeAudio(path, rampAudio, FileFormat::Wav16));
-    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    constexpr int frames = kRampFrames;
+    const VpHandle stream = openRampDecoder();
     ASSERT_NE(stream, 0u);
-    const auto at = [&](int frame) { return 0.9f * static_cast<float>(frame) / frames; };
+    const auto at = rampAt;
     constexpr int from = 1000, to = 3000, length = to - from, fade = kRate * 5 / 1000;
 
     ASSERT_TRUE(VP_ChannelSetLoop(stream, from * 2, to * 2));
@@ -103,16 +114,10 @@ TEST_F(Streams, LoopRegionGoesRoundToTheFrameWithACrossFadeAtEachSeam) {
 // out, the position stands at the mark and the length is the file's; once the mark is taken away
 // the sound goes on from there. A mark moved before what was read already cuts there.
 TEST_F(Streams, EndMarkEndsTheDecodingChannelAtItsFrame) {
-    Audio rampAudio;
-    rampAudio.rate = kRate;
-    rampAudio.channels = 1;
-    const int frames = 8820;
-    for (int f = 0; f < frames; ++f) rampAudio.samples.push_back(0.9f * static_cast<float>(f) / frames);
-    const auto path = dir_ / "ramp.wav";
-    ASSERT_TRUE(writeAudio(path, rampAudio, FileFormat::Wav16));
-    const VpHandle stream = BASS_StreamCreateFile(0, path.c_str(), 0, 0, VP_STREAM_DECODE);
+    constexpr int frames = kRampFrames;
+    const VpHandle stream = openRampDecoder();
     ASSERT_NE(stream, 0u);
-    const auto at = [&](int frame) { return 0.9f * static_cast<float>(frame) / frames; };
+    const auto at = rampAt;
     constexpr int mark = 5000, fade = kRate * 5 / 1000;
 
     ASSERT_TRUE(VP_ChannelSetEnd(stream, mark * 2));
