@@ -69,7 +69,7 @@ VpHandle openDecoding(const std::string &path) {
 double decodeCpu(const std::string &path, const std::function<void(VpHandle)> &settings = {}) {
     VpHandle channel = openDecoding(path);
     if (settings) {
-        channel = BASS_FX_TempoCreate(channel, VP_STREAM_DECODE | VP_FX_FREESOURCE);
+        channel = BASS_FX_TempoCreate(channel, uint32_t{VP_STREAM_DECODE} | uint32_t{VP_FX_FREESOURCE});
         if (!channel) std::exit(1);
         settings(channel);
     }

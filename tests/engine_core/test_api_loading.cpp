@@ -73,7 +73,9 @@ TEST_F(LoadingTest, EachLoaderMakesItsKindOfSoundAndRaisesItsEvents) {
             EXPECT_EQ(event.number, player);
         }
         EXPECT_EQ(djSetTempoPerc(player, 10.0f), c.tempo);
-        if (c.tempo == DJ_OK) EXPECT_EQ(djSetTempoPerc(player, 0.0f), DJ_OK);  // the tempo is kept for later sounds
+        if (c.tempo == DJ_OK) {
+            EXPECT_EQ(djSetTempoPerc(player, 0.0f), DJ_OK);  // the tempo is kept for later sounds
+        }
     }
     ASSERT_EQ(djCloseSound(player), 0);
     EXPECT_TRUE(channelsSettleAt(baseChannels));

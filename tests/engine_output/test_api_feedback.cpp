@@ -131,7 +131,8 @@ TEST_F(FeedbackApiTest, ASpectrumShowsTheToneInItsBand) {
     // The tone's band stands highest; its neighbours share some of it, distant bands stay low.
     ASSERT_TRUE(waitUntil([&] { return barHeight(band) > 15; }, kPatience));
     for (int other = 0; other < 64; ++other) {
-        if (other != band) EXPECT_LT(barHeight(other), barHeight(band)) << "band " << other;
+        if (other == band) continue;
+        EXPECT_LT(barHeight(other), barHeight(band)) << "band " << other;
     }
     for (int far : {5, 20, 55, 63}) EXPECT_LT(barHeight(far), 5u) << "band " << far;
     EXPECT_EQ(window.rowsOf(band * 4 + 3, kGreenPixel).size(), 0u);  // the gap after the bar

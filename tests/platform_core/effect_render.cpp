@@ -44,7 +44,9 @@ std::vector<float> throughEffect(const std::vector<float> &samples, uint32_t cha
     EXPECT_NE(decoder, 0u);
     const VpHandle fx = BASS_ChannelSetFX(decoder, type, 0);
     EXPECT_NE(fx, 0u) << "type " << type;
-    if (params) EXPECT_TRUE(BASS_FXSetParameters(fx, params)) << "type " << type;
+    if (params) {
+        EXPECT_TRUE(BASS_FXSetParameters(fx, params)) << "type " << type;
+    }
     std::vector<float> out = drain(decoder, channels);
     BASS_StreamFree(decoder);
     return out;

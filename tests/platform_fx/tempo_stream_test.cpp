@@ -142,7 +142,7 @@ TEST(TempoStreamTest, PlayedAtSlowerTempoAndHigherPitch) {
 TEST(TempoStreamTest, NormalSpeedIsTheSourceBitForBit) {
     const Audio noise = velmor::test::whiteNoise(1.5);
     const VpHandle plain = decodingStream(noise, "plain.wav");
-    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(noise, "through.wav"), VP_STREAM_DECODE | VP_FX_FREESOURCE);
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(noise, "through.wav"), uint32_t{VP_STREAM_DECODE} | uint32_t{VP_FX_FREESOURCE});
     ASSERT_NE(tempo, 0u);
     // Set away and back: normal speed is the values, not an untouched stream.
     ASSERT_TRUE(BASS_FX_TempoSet(tempo, 25.0f, kRate * 0.9f, -2.0f));
@@ -156,7 +156,7 @@ TEST(TempoStreamTest, NormalSpeedIsTheSourceBitForBit) {
 TEST(TempoStreamTest, StretchQualityIsAnAttributeOfTempoStreams) {
     const VpHandle plain = decodingStream(velmor::test::sine(440.0, 0.5), "plain-quality.wav");
     const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(velmor::test::sine(440.0, 2.0), "quality.wav"),
-                                               VP_STREAM_DECODE | VP_FX_FREESOURCE);
+                                               uint32_t{VP_STREAM_DECODE} | uint32_t{VP_FX_FREESOURCE});
     ASSERT_NE(tempo, 0u);
     float value = -1.0f;
     ASSERT_TRUE(BASS_ChannelGetAttribute(tempo, VP_ATTRIB_TEMPO_QUALITY, &value));
