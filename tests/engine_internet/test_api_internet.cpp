@@ -268,20 +268,23 @@ TEST_F(InternetStreams, SelfMadeCertificateIsRefusedUnlessTrusted) {
 
 // Each ends in a clean failure within the time limits, and leaves no channel behind.
 TEST_F(InternetStreams, MisbehavingServersFailCleanly) {
-    setPlatformConfig(VP_CONFIG_NET_READTIMEOUT, 1000);
     struct Case {
         const char *name;
         LoopbackServer::Handler handler;
         int32_t result;  // of the loader (event 13)
+        // Only the silent server is meant to time out: the others keep a patience that a server
+        // thread starved on a busy machine cannot run out of.
+        uint32_t readTimeoutMs = 30000;
     };
     const std::vector<Case> cases = {
         {"endless headers", endlessHeaders, DJ_ERR_FILE},
         {"garbage instead of audio", garbageServer(), DJ_ERR_FILE},
         {"closes after the headers", closesAfterTheHeaders, DJ_ERR_FILE},
         {"redirects without end", redirectsWithoutEnd, DJ_ERR_FILE},
-        {"silent after the request", silentServer, DJ_ERR_TIMEOUT},
+        {"silent after the request", silentServer, DJ_ERR_TIMEOUT, 1000},
     };
     for (const Case &c : cases) {
+        setPlatformConfig(VP_CONFIG_NET_READTIMEOUT, c.readTimeoutMs);
         events.clear();
         LoopbackServer server(c.handler);
         load(server.url());

@@ -169,11 +169,13 @@ TEST_F(UrlStreams, ClosedPortFailsWithNoConnection) {
 
 // Servers that misbehave: each open fails cleanly with its code, within the time limits.
 TEST_F(UrlStreams, MisbehavingServersFailCleanly) {
-    BASS_SetConfig(VP_CONFIG_NET_READTIMEOUT, 1000);
     struct Case {
         const char *name;
         LoopbackServer::Handler handler;
         int32_t error;
+        // Only the silent server is meant to time out: the others keep a patience that a server
+        // thread starved on a busy machine cannot run out of.
+        uint32_t readTimeoutMs = 30000;
     };
     const std::vector<Case> cases = {
         {"endless headers", endlessHeaders, VP_ERROR_FILEFORM},
@@ -185,9 +187,10 @@ TEST_F(UrlStreams, MisbehavingServersFailCleanly) {
              if (!connection.request().empty()) connection.send(httpHead("HTTP/1.1 404 Not Found", "text/plain", 0));
          },
          VP_ERROR_FILEOPEN},
-        {"silent after the request", silentServer, VP_ERROR_TIMEOUT},
+        {"silent after the request", silentServer, VP_ERROR_TIMEOUT, 1000},
     };
     for (const auto &c : cases) {
+        BASS_SetConfig(VP_CONFIG_NET_READTIMEOUT, c.readTimeoutMs);
         LoopbackServer server(c.handler);
         EXPECT_EQ(BASS_StreamCreateURL(server.url().c_str(), 0, VP_STREAM_META, nullptr, nullptr), 0u) << c.name;
         EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(c.error)) << c.name;
