@@ -20,6 +20,14 @@ void PeriodicThread::stop() {
     if (finishing.joinable()) finishing.join();
 }
 
+void PeriodicThread::wake() {
+    {
+        std::lock_guard lock(mutex_);
+        wakeRequested_ = true;
+    }
+    wake_.notify_all();
+}
+
 bool PeriodicThread::running() const {
     std::lock_guard lock(mutex_);
     return thread_.joinable();
@@ -31,7 +39,8 @@ void PeriodicThread::run(std::chrono::milliseconds period, const std::function<v
         lock.unlock();
         round();
         lock.lock();
-        wake_.wait_for(lock, period, [this] { return stopRequested_; });
+        wake_.wait_for(lock, period, [this] { return stopRequested_ || wakeRequested_; });
+        wakeRequested_ = false;
     }
 }
 

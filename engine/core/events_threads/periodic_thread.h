@@ -23,6 +23,9 @@ public:
     void start(std::chrono::milliseconds period, std::function<void()> round);
     void stop();
     bool running() const;
+    // Runs the next round at once (after the running one, if any). Any thread; never waits
+    // for a round.
+    void wake();
 
 private:
     void run(std::chrono::milliseconds period, const std::function<void()> &round);
@@ -30,6 +33,7 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable wake_;
     bool stopRequested_ = false;
+    bool wakeRequested_ = false;
     std::thread thread_;
 };
 

@@ -13,8 +13,10 @@
 #include "playback_end.h"
 #include "player.h"
 #include "position_query.h"
+#include "playback_loop.h"
 #include "playback_marked_end.h"
 #include "playback_range_end.h"
+#include "playback_sound_end.h"
 #include "player_steps.h"
 
 namespace velmor::engine {
@@ -24,7 +26,6 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr float kEndPercent = 100.0f;
-constexpr float kStoppedEndPercent = 99.8f;
 constexpr float kBeyondEndPercent = 102.0f;
 
 struct PlayerRound {
@@ -57,8 +58,11 @@ void watchPlaying(CPlayer &player, float percentage, PlayerRound &round, Deferre
 void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
     // A stopping player belongs to the stop waiting out its fade.
     if (player.channel == 0 || player.loading || player.stopping) return;
+    reportLoopPassesHeard(player, events);
     bool handled = false;
     round.end = handleMarkedEndHeard(player, events, &handled);
+    if (handled) return;
+    round.end = handleSoundEndHeard(player, events, &handled);
     if (handled) return;
     const int32_t status = playerStatus(player);
     if (status == DJ_STATUS_PAUSED || status == DJ_STATUS_STALLED) return;
@@ -78,15 +82,18 @@ void watchPlayer(CPlayer &player, PlayerRound &round, DeferredEvents &events) {
         return;
     }
 
-    if (percentage == kEndPercent) {
+    // Where the platform reports the sound's end, the end is handled when heard (from that
+    // report); the round stands in when the report is overdue.
+    if (soundAtItsEnd(status, percentage)) {
         // A module that never started has a counted time of its own making: nothing ended.
-        if (player.isModule && player.playStartTick == 0) return;
-        round.end = handleEndOfSound(player, events);
+        if (percentage == kEndPercent && player.isModule && player.playStartTick == 0) return;
+        if (!soundEndStillToBeHeard(player)) round.end = handleEndOfSound(player, events);
         return;
     }
+    soundEndNotSeen(player);
     if (percentage > kBeyondEndPercent) return;
     if (status == DJ_STATUS_STOPPED) {
-        if (percentage > kStoppedEndPercent || moduleEndedByItself(player)) round.end = handleEndOfSound(player, events);
+        if (moduleEndedByItself(player)) round.end = handleEndOfSound(player, events);
         return;
     }
     if (status == DJ_STATUS_PLAYING) watchPlaying(player, percentage, round, events);

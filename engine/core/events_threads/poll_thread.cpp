@@ -36,4 +36,6 @@ void stopPollThread() {
 
 bool pollThreadRunning() { return pollThread().thread.running(); }
 
+void wakePollThread() { pollThread().thread.wake(); }
+
 }  // namespace velmor::engine

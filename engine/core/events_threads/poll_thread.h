@@ -12,4 +12,8 @@ void stopPollThread();
 
 bool pollThreadRunning();
 
+// Runs a round at once: a platform notification has posted something for a player
+// (notification_post.h). Any thread, any lock held; never waits for the round.
+void wakePollThread();
+
 }  // namespace velmor::engine

@@ -2,8 +2,7 @@
 // finished (event 7) and the end of the stream (the end handling of playback).
 //
 // Thread contract: attach with the player's lock held. The handlers run on the platform's
-// notification thread; the end handler takes the player's lock briefly and raises its events
-// without it.
+// notification thread; the end handler only posts the end, which the poll round handles.
 #pragma once
 
 namespace velmor::engine {

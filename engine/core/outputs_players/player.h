@@ -21,6 +21,7 @@
 
 #include <array>
 #include <atomic>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -114,6 +115,11 @@ struct PlayState {
     uint32_t endSync = 0;              // the platform ends the range: its end notification on...
     uint32_t endChannel = 0;           // ...this channel
     ResettableAtomic<uint32_t> endHeard{0};  // that notification came (its sync), not yet handled
+    uint32_t soundEndSync = 0;         // the platform reports the end of the whole sound on...
+    uint32_t soundEndChannel = 0;      // ...this channel
+    ResettableAtomic<uint32_t> soundEndHeard{0};  // the channel whose end was heard, not yet handled
+    std::chrono::steady_clock::time_point endSeenAt{};  // the poll round saw the end, not yet heard
+    ResettableAtomic<uint64_t> passesHeard{0};  // loop passes heard, not yet reported: sync << 32 | count
 };
 
 struct SoundInfo {

@@ -17,10 +17,9 @@ EndOutcome afterFinished(const CPlayer &player) {
 
 EndOutcome handleEndOfSound(CPlayer &player, DeferredEvents &events) {
     if (player.rewindOnEof) {
-        // No wait for a buffered tail is needed: the platform reports a channel's position and
-        // its end from what it has given to the device, so the end is already heard. The
-        // rewind does not depend on rewind-on-stop: a sound left at its end would be reported
-        // as finished again on every poll round.
+        // No wait for a buffered tail is needed: the end is handled once it is heard
+        // (playback_sound_end.h). The rewind does not depend on rewind-on-stop: a sound left at
+        // its end would be reported as finished again on every poll round.
         StopOptions options;
         options.forceRewind = true;
         stopSound(player, options, events);

@@ -1,13 +1,15 @@
 #include "playback_loop.h"
 
-#include <mutex>
+#include <algorithm>
 
 #include "dj_api.h"
+#include "notification_post.h"
 #include "platform_api.h"
 #include "playback_control.h"
 #include "playback_marked_end.h"
 #include "position.h"
 #include "position_query.h"
+#include "poll_thread.h"
 
 namespace velmor::engine {
 
@@ -15,19 +17,27 @@ namespace {
 
 const PlatformCore &core() { return platform().core; }
 
-void *userOf(int16_t number) { return reinterpret_cast<void *>(static_cast<intptr_t>(number)); }
+// Reported at a time; the rest stays posted for the next handling.
+constexpr uint32_t kPassesPerBatch = 4;
 
-// A pass of the loop was heard (the platform's notification thread): event 0, as at the end of
-// a range played once, unless the loop has ended meanwhile.
-void passHeard(VpHandle sync, VpHandle channel, uint32_t, void *user) {
-    const auto number = static_cast<int16_t>(reinterpret_cast<intptr_t>(user));
-    CPlayer *player = findPlayer(number);
+uint64_t postedPasses(uint32_t sync, uint32_t count) { return (uint64_t{sync} << 32) | count; }
+
+// Adds `count` passes of the loop `sync`; passes of an earlier loop still posted are dropped.
+void postPasses(CPlayer &player, uint32_t sync, uint32_t count) {
+    uint64_t posted = player.passesHeard.load();
+    uint64_t next = 0;
+    do {
+        const bool sameLoop = static_cast<uint32_t>(posted >> 32) == sync;
+        next = postedPasses(sync, (sameLoop ? static_cast<uint32_t>(posted) : 0) + count);
+    } while (!player.passesHeard.compare_exchange_weak(posted, next));
+}
+
+// A pass of the loop was heard (the platform's notification thread): the poll round reports it.
+void passHeard(VpHandle sync, VpHandle, uint32_t, void *user) {
+    CPlayer *player = findPlayer(playerOfNotification(user));
     if (!player) return;
-    {
-        std::lock_guard lock(player->mutex);
-        if (player->channel != channel || player->loopSync != sync) return;
-    }
-    raiseEvent(number, DJ_EVENT_SOUND_FINISHED, 0);
+    postPasses(*player, sync, 1);
+    wakePollThread();
 }
 
 }  // namespace
@@ -55,7 +65,8 @@ int32_t playSoundRangeLooped(CPlayer &player, uint32_t from, uint32_t to, int16_
         !core().BASS_ChannelSetFlags(player.channel, info.flags & ~uint32_t{VP_SAMPLE_LOOP}) ||
         !core().VP_ChannelSetLoop(player.channel, fromBytes, toBytes))
         return lastPlatformError();
-    player.loopSync = core().BASS_ChannelSetSync(player.channel, VP_SYNC_LOOP, 0, &passHeard, userOf(player.index));
+    player.loopSync =
+        core().BASS_ChannelSetSync(player.channel, VP_SYNC_LOOP, 0, &passHeard, notificationUser(player.index));
     player.loopChannel = player.channel;
     player.fromPosition = player.lastPosition = fromBytes;
     player.toPosition = sourceLengthBytes(player);  // the range never ends by itself
@@ -69,6 +80,17 @@ int32_t playSoundRangeLooped(CPlayer &player, uint32_t from, uint32_t to, int16_
     player.endSignalled = false;
     events.add(player.index, DJ_EVENT_PLAYING, 0);
     return DJ_OK;
+}
+
+void reportLoopPassesHeard(CPlayer &player, DeferredEvents &events) {
+    if (player.passesHeard.load() == 0) return;
+    const uint64_t posted = player.passesHeard.exchange(0);
+    const auto sync = static_cast<uint32_t>(posted >> 32);
+    const auto count = static_cast<uint32_t>(posted);
+    if (count == 0 || sync != player.loopSync || player.channel != player.loopChannel) return;
+    const uint32_t now = std::min(count, kPassesPerBatch);
+    if (count > now) postPasses(player, sync, count - now);
+    for (uint32_t pass = 0; pass < now; ++pass) events.add(player.index, DJ_EVENT_SOUND_FINISHED, 0);
 }
 
 void endRangeLoop(CPlayer &player) {

@@ -1,13 +1,10 @@
 #include "playback_marked_end.h"
 
-#include <chrono>
-#include <mutex>
-#include <thread>
-
 #include "dj_api.h"
+#include "notification_post.h"
+#include "poll_thread.h"
 #include "platform_api.h"
 #include "position_query.h"
-#include "player_steps.h"
 
 namespace velmor::engine {
 
@@ -15,36 +12,12 @@ namespace {
 
 const PlatformCore &core() { return platform().core; }
 
-void *userOf(int16_t number) { return reinterpret_cast<void *>(static_cast<intptr_t>(number)); }
-
-// How long the notification tries for the player's lock. A caller may keep it while it frees a
-// channel, which waits for the notification thread: the poll round takes the end over then.
-constexpr auto kLockTries = std::chrono::milliseconds(50);
-
-bool lockWithin(PlayerLock &lock) {
-    const auto until = std::chrono::steady_clock::now() + kLockTries;
-    while (!lock.try_lock()) {
-        if (std::chrono::steady_clock::now() >= until) return false;
-        std::this_thread::sleep_for(std::chrono::microseconds(500));
-    }
-    return true;
-}
-
-// The range's end was heard (the platform's notification thread).
+// The range's end was heard (the platform's notification thread): the poll round handles it.
 void endHeard(VpHandle sync, VpHandle, uint32_t, void *user) {
-    const auto number = static_cast<int16_t>(reinterpret_cast<intptr_t>(user));
-    CPlayer *player = findPlayer(number);
+    CPlayer *player = findPlayer(playerOfNotification(user));
     if (!player) return;
     player->endHeard.store(sync);
-    EndOutcome end;
-    {
-        DeferredEvents events;
-        PlayerLock lock(player->mutex, std::defer_lock);
-        if (!lockWithin(lock)) return;
-        bool handled = false;
-        end = handleMarkedEndHeard(*player, events, &handled);
-    }
-    if (end.continueWithList) playerSteps().continueWithNextListItem(number);
+    wakePollThread();
 }
 
 }  // namespace
@@ -55,7 +28,8 @@ bool markRangeEnd(CPlayer &player) {
     if (player.isModule) return false;
     if (player.isNetStream || player.toPosition >= sourceLengthBytes(player)) return false;
     if (!core().VP_ChannelSetEnd(player.channel, player.toPosition)) return false;
-    player.endSync = core().BASS_ChannelSetSync(player.channel, VP_SYNC_END, 0, &endHeard, userOf(player.index));
+    player.endSync =
+        core().BASS_ChannelSetSync(player.channel, VP_SYNC_END, 0, &endHeard, notificationUser(player.index));
     if (player.endSync == 0) {
         core().VP_ChannelSetEnd(player.channel, 0);
         return false;

@@ -3,8 +3,8 @@
 // position instead would stop the sound only after the device holds sound beyond the end, or
 // report the end before it is heard.
 //
-// Thread contract: with the player's lock held, except the platform's notification (which takes
-// the lock itself, or leaves the end to the poll round when a caller keeps it).
+// Thread contract: with the player's lock held; the platform's notification only posts the end
+// for the poll round (notification_post.h).
 #pragma once
 
 #include "events.h"
@@ -20,8 +20,7 @@ bool markRangeEnd(CPlayer &player);
 // Takes the range's end away from the channel, if it has one.
 void unmarkRangeEnd(CPlayer &player);
 
-// The poll round: a range end heard whose notification could not take the player's lock is
-// handled here. Returns the end handling's outcome; `handled` tells whether it ran.
+// The poll round: a range end heard is handled here. Returns the end handling's outcome; `handled` tells whether it ran.
 EndOutcome handleMarkedEndHeard(CPlayer &player, DeferredEvents &events, bool *handled);
 
 }  // namespace velmor::engine

@@ -11,6 +11,7 @@
 #include "events.h"
 #include "output_failure.h"
 #include "platform_api.h"
+#include "playback_sound_end.h"
 #include "play_list_paths.h"
 #include "player.h"
 #include "settings_reapplication.h"
@@ -199,6 +200,7 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
         player.isTempoStream = true;
     }
     watchOutputFailure(player.channel);
+    watchSoundEnd(player);
 
     if (request.variant == LoadVariant::Mixing) {
         const int32_t mixingSeconds = playerSteps().faderMixingSeconds(player);
