@@ -1,7 +1,11 @@
 // The player's lock is not held while a stop waits out its fade, nor while the play-list
-// runner raises its events: other calls, also from an events callback, go on meanwhile.
+// runner raises its events: other calls, also from an events callback, go on meanwhile. An end
+// or a loop's pass heard is reported so that a callback may wait for a call that frees the
+// player's channel.
 #include <atomic>
 #include <future>
+#include <memory>
+#include <string>
 
 #include "test_playback_fixture.h"
 
@@ -95,6 +99,70 @@ TEST_F(LockRelease, AListEndCallbackThatCallsBackIntoTheEngineGoesOn) {
     EXPECT_TRUE(waitUntil([&] { return state.listEnds >= 2; }, std::chrono::seconds(20)));
     djSetEventsCallback(nullptr);
     reentry = nullptr;
+}
+
+// What the events callback of the end tests does at the first event 0: it asks another thread
+// to load a sound into the player, which frees the channel that ended, and waits for that call.
+struct EndReentry {
+    int16_t player = -1;
+    std::string path;
+    std::atomic<bool> fired{false};
+    std::atomic<bool> loadAnswered{false};
+    std::atomic<bool> loadTimedOut{false};
+};
+
+EndReentry *endReentry = nullptr;
+
+void callBackOnEnd(int16_t number, int32_t event, int32_t) {
+    if (event != DJ_EVENT_SOUND_FINISHED || !endReentry || number != endReentry->player) return;
+    if (endReentry->fired.exchange(true)) return;
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    const int16_t player = endReentry->player;
+    const std::string path = endReentry->path;
+    std::thread([answered, player, path] {
+        djLoadSound(player, path.c_str());
+        answered->set_value();
+    }).detach();
+    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) endReentry->loadAnswered = true;
+    else endReentry->loadTimedOut = true;
+}
+
+// Freeing a channel waits for the platform's notification thread: an end or pass reported from
+// that thread would hang here (and, on its way, a notification waiting for the player's lock
+// that the load holds).
+TEST_F(LockRelease, AnEndCallbackThatWaitsForALoadGoesOn) {
+    const std::string path = writeSound("tone.wav", sine(440.0, 1.0));
+    djSetScaleUnits(player, DJ_UNIT_MILLISECONDS);
+    struct Case {
+        const char *what;
+        int32_t (*play)(int16_t player);
+    };
+    const Case cases[] = {
+        {"a pass of a looped range",
+         [](int16_t p) { return djPlaySoundFromToLooped(p, 100, 300, DJ_UNIT_MILLISECONDS); }},
+        {"the end of a range", [](int16_t p) { return djPlaySoundFromTo(p, 600, 800); }},
+        {"the end of the sound",
+         [](int16_t p) {
+             djSeekSound(p, 700);
+             return djPlaySound(p, 0);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
+        EndReentry state;
+        state.player = player;
+        state.path = path;
+        endReentry = &state;
+        djSetEventsCallback(&callBackOnEnd);
+        ASSERT_EQ(c.play(player), DJ_OK);
+        EXPECT_TRUE(waitUntil([&] { return state.loadAnswered || state.loadTimedOut; }, std::chrono::seconds(60)));
+        djSetEventsCallback(nullptr);
+        endReentry = nullptr;
+        EXPECT_TRUE(state.loadAnswered) << "the load from the end callback never returned";
+        if (state.loadTimedOut) return;  // the engine is stuck: nothing more can be asked of it
+    }
 }
 
 }  // namespace
