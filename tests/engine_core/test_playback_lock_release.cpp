@@ -3,6 +3,7 @@
 // or a loop's pass heard is reported so that a callback may wait for a call that frees the
 // player's channel.
 #include <atomic>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -55,6 +56,18 @@ TEST_F(LockRelease, CallsDuringAStopFadeAnswerWithoutWaitingForIt) {
     EXPECT_EQ(djGetStatus(player), DJ_STATUS_STOPPED);
 }
 
+// Runs `call` on another thread and waits for it, as a window thread's blocking call would: true
+// when it returned within 30 s (it is left running otherwise).
+bool answeredFromAnotherThread(std::function<void()> call) {
+    auto answered = std::make_shared<std::promise<void>>();
+    std::future<void> done = answered->get_future();
+    std::thread([answered, call = std::move(call)] {
+        call();
+        answered->set_value();
+    }).detach();
+    return done.wait_for(std::chrono::seconds(30)) == std::future_status::ready;
+}
+
 // What the events callback of the play-list test does at the end of the list: it asks another
 // thread to restart the list and waits for that call, as a window thread's blocking call would.
 struct ListEndReentry {
@@ -69,17 +82,13 @@ ListEndReentry *reentry = nullptr;
 void callBackOnListEnd(int16_t number, int32_t event, int32_t) {
     if (event != DJ_EVENT_LIST_END || !reentry || number != reentry->player) return;
     if (reentry->listEnds++ > 0) return;  // once is enough
-    auto answered = std::make_shared<std::promise<void>>();
-    std::future<void> done = answered->get_future();
     const int16_t player = reentry->player;
-    std::thread([answered, player] {
+    const bool answered = answeredFromAnotherThread([player] {
         djPlayListGetCount(player);
         djGetStatus(player);
         djPlayListExecute(player, 1);
-        answered->set_value();
-    }).detach();
-    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) reentry->restartAnswered = true;
-    else reentry->restartTimedOut = true;
+    });
+    (answered ? reentry->restartAnswered : reentry->restartTimedOut) = true;
 }
 
 TEST_F(LockRelease, AListEndCallbackThatCallsBackIntoTheEngineGoesOn) {
@@ -116,16 +125,10 @@ EndReentry *endReentry = nullptr;
 void callBackOnEnd(int16_t number, int32_t event, int32_t) {
     if (event != DJ_EVENT_SOUND_FINISHED || !endReentry || number != endReentry->player) return;
     if (endReentry->fired.exchange(true)) return;
-    auto answered = std::make_shared<std::promise<void>>();
-    std::future<void> done = answered->get_future();
     const int16_t player = endReentry->player;
     const std::string path = endReentry->path;
-    std::thread([answered, player, path] {
-        djLoadSound(player, path.c_str());
-        answered->set_value();
-    }).detach();
-    if (done.wait_for(std::chrono::seconds(30)) == std::future_status::ready) endReentry->loadAnswered = true;
-    else endReentry->loadTimedOut = true;
+    const bool answered = answeredFromAnotherThread([player, path] { djLoadSound(player, path.c_str()); });
+    (answered ? endReentry->loadAnswered : endReentry->loadTimedOut) = true;
 }
 
 // Freeing a channel waits for the platform's notification thread: an end or pass reported from
