@@ -11,6 +11,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <cmath>
 #include <fstream>
 #include <sstream>
@@ -132,6 +133,93 @@ Audio MonitorRecorder::finish() {
         pid_ = -1;
     }
     return readAudio(wav_);
+}
+
+namespace {
+constexpr int kRecordRate = 44100;
+}  // namespace
+
+TimedMonitorRecorder::TimedMonitorRecorder() {
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return;
+    std::vector<std::string> args = {"parec",         "--device=velmor_null.monitor", "--rate=44100",
+                                     "--channels=2",  "--format=s16le",               "--raw",
+                                     "--latency-msec=5"};
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
+    // Raised where the system allows it, as the file recorder is.
+    posix_spawnattr_t raised;
+    posix_spawnattr_init(&raised);
+    sched_param priority{};
+    priority.sched_priority = 5;
+    posix_spawnattr_setschedpolicy(&raised, SCHED_FIFO);
+    posix_spawnattr_setschedparam(&raised, &priority);
+    posix_spawnattr_setflags(&raised, POSIX_SPAWN_SETSCHEDULER);
+    if (posix_spawnp(&pid_, "parec", &actions, &raised, argv.data(), environ) != 0 &&
+        posix_spawnp(&pid_, "parec", &actions, nullptr, argv.data(), environ) != 0)
+        pid_ = -1;
+    posix_spawnattr_destroy(&raised);
+    posix_spawn_file_actions_destroy(&actions);
+    close(ends[1]);
+    if (pid_ <= 0) {
+        close(ends[0]);
+        return;
+    }
+    pipe_ = ends[0];
+    reader_ = std::thread([this] { readPipe(); });
+    // The recording has begun once the first frames came.
+    waitUntil([&] { return samplesSeen_.load() > 0; }, std::chrono::seconds(10));
+}
+
+void TimedMonitorRecorder::readPipe() {
+    std::vector<char> buffer(4096);
+    std::vector<char> bytes;
+    for (;;) {
+        const ssize_t got = read(pipe_, buffer.data(), buffer.size());
+        const Clock::time_point now = Clock::now();
+        if (got <= 0) break;
+        bytes.insert(bytes.end(), buffer.begin(), buffer.begin() + got);
+        arrivals_.push_back({now, static_cast<int64_t>(bytes.size() / 4)});
+        samplesSeen_.store(bytes.size());
+    }
+    samples_.resize(bytes.size() / 2);
+    std::memcpy(samples_.data(), bytes.data(), samples_.size() * 2);
+}
+
+void TimedMonitorRecorder::stop() {
+    if (pid_ <= 0) return;
+    kill(pid_, SIGINT);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+    if (reader_.joinable()) reader_.join();
+    close(pipe_);
+    pipe_ = -1;
+}
+
+TimedMonitorRecorder::~TimedMonitorRecorder() { stop(); }
+
+Audio TimedMonitorRecorder::finish() {
+    stop();
+    Audio audio;
+    audio.rate = kRecordRate;
+    audio.channels = 2;
+    audio.samples.reserve(samples_.size());
+    for (const int16_t v : samples_) audio.samples.push_back(static_cast<float>(v) / 32768.0f);
+    return audio;
+}
+
+int64_t TimedMonitorRecorder::frameAt(Clock::time_point when) const {
+    // The first piece that came after `when` ends with the frame played latest; the sink went
+    // on playing in between.
+    const auto after = std::find_if(arrivals_.begin(), arrivals_.end(), [&](const Arrival &a) { return a.when >= when; });
+    if (after == arrivals_.end()) return -1;
+    const double late = std::chrono::duration<double>(after->when - when).count();
+    const auto frame = after->frames - 1 - static_cast<int64_t>(std::llround(late * kRecordRate));
+    return frame >= 0 ? frame : -1;
 }
 
 std::string pactl(const std::string &arguments) {

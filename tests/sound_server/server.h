@@ -5,8 +5,13 @@
 #include <gtest/gtest.h>
 #include <sys/types.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "fixtures.h"
 
@@ -75,6 +80,41 @@ public:
 private:
     std::filesystem::path wav_;
     pid_t pid_ = -1;
+};
+
+// Records the null sink's monitor as it comes (parec through a pipe, with a short latency) and
+// notes when each piece arrived, so the recorded frame played at a moment of this process's
+// steady clock can be told.
+class TimedMonitorRecorder {
+public:
+    using Clock = std::chrono::steady_clock;
+
+    TimedMonitorRecorder();
+    ~TimedMonitorRecorder();
+    TimedMonitorRecorder(const TimedMonitorRecorder &) = delete;
+    TimedMonitorRecorder &operator=(const TimedMonitorRecorder &) = delete;
+
+    bool running() const { return pid_ > 0; }
+    // Stops recording and returns what was recorded.
+    Audio finish();
+    // After finish: the frame of the recording the sink played at `when`, or -1 when the
+    // recording does not reach that far.
+    int64_t frameAt(Clock::time_point when) const;
+
+private:
+    struct Arrival {
+        Clock::time_point when;
+        int64_t frames;  // recorded by then
+    };
+    void readPipe();
+    void stop();
+
+    pid_t pid_ = -1;
+    int pipe_ = -1;
+    std::atomic<size_t> samplesSeen_{0};
+    std::thread reader_;
+    std::vector<int16_t> samples_;
+    std::vector<Arrival> arrivals_;
 };
 
 // What `pactl ARGUMENTS` prints, run against the test run's server (after connectToTestServer).

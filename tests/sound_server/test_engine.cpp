@@ -8,6 +8,8 @@
 
 #include "dj_api.h"
 #include "fixtures.h"
+#include "position_readings.h"
+#include "ramp_song.h"
 #include "server.h"
 #include "signal.h"
 
@@ -111,23 +113,25 @@ TEST_F(EngineOnRealServer, ReducedTempoKeepsPitchAndStretchesTheSound) {
     EXPECT_NEAR(soundSecondsPerSecond(recorded, 2.0), 0.8, 0.8 * 0.04) << "heard for " << tone.soundingSeconds << " s";
 }
 
+// The position the engine reports is the song time the sink plays at that moment (the engine
+// reads it every poll round, so it may be one round old).
 TEST_F(EngineOnRealServer, ReportedPositionIsWhatWasHeard) {
-    const int32_t latency = djGetOutputDeviceLatency(0);
-    ASSERT_GT(latency, 0) << "the device's latency was not measured";
-    MonitorRecorder recorder(dir_ / "monitor.wav");
+    const RampSong song(10.0);
+    ASSERT_TRUE(song.write(dir_ / "song.wav"));
+    ASSERT_EQ(djLoadSoundForMixing(player_, (dir_ / "song.wav").c_str()), 0);
+    PositionReadings readings([&] { return static_cast<double>(djGetCurrentPos(player_)); });
+    TimedMonitorRecorder recorder;
     ASSERT_TRUE(recorder.running());
     ASSERT_EQ(djPlaySound(player_, 0), 0);
-    ASSERT_TRUE(waitUntil([&] { return djGetCurrentPos(player_) >= 600; }, std::chrono::seconds(10)));
-    const int32_t reported = djGetCurrentPos(player_);
+    readings.readFor(std::chrono::milliseconds(3000));
+    const Audio recorded = recorder.finish();
     ASSERT_EQ(djStopSound(player_), 0);
-    const auto drained = std::chrono::steady_clock::now() + std::chrono::milliseconds(300 + latency);
-    waitUntil([&] { return std::chrono::steady_clock::now() >= drained; }, std::chrono::seconds(5));
-    const ToneStats tone = analyseTone(recorder.finish());
 
-    // What the sink received up to the stop matches the position read just before it, within
-    // the device's latency (and one 10 ms measuring window).
-    const double heardMs = tone.soundingSeconds * 1000.0;
-    EXPECT_NEAR(heardMs, reported, latency + 10.0) << "latency " << latency << " ms";
+    const std::vector<double> errors = readings.errors(recorder, recorded, song);
+    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
+    const double median = errors[errors.size() / 2];
+    EXPECT_NEAR(median, 0.0, 15.0) << "latency " << djGetOutputDeviceLatency(0) << " ms; reported - heard from "
+                                   << errors.front() << " to " << errors.back() << " ms";
 }
 
 // The server goes away during playback and comes back: the engine reports a change of the

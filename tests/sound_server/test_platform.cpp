@@ -7,6 +7,8 @@
 #include <string>
 
 #include "fixtures.h"
+#include "position_readings.h"
+#include "ramp_song.h"
 #include "server.h"
 #include "signal.h"
 #include "velmor/platform.h"
@@ -57,6 +59,41 @@ TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
     EXPECT_NEAR(tone.rmsRight, 0.5 / std::sqrt(2.0), 0.03);
     // The whole second arrived (to within the 10 ms windows at its two ends).
     EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.03);
+}
+
+// The position a playing stream reports is the song time the sink plays at that moment, not what
+// the platform has given the output ahead of it; right after a seek it is the seek's target
+// until the new place is heard. The song's own sound tells the song time of each recorded frame.
+TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
+    TempDir dir;
+    const RampSong song(20.0);
+    ASSERT_TRUE(song.write(dir / "song.wav"));
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+    const VpHandle stream = BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    constexpr double kBytesPerMs = 44100 * 2 * 2 / 1000.0;
+    const auto target = static_cast<uint64_t>(12000 * kBytesPerMs);
+    PositionReadings readings([&] { return static_cast<double>(BASS_ChannelGetPosition(stream)) / kBytesPerMs; });
+
+    TimedMonitorRecorder recorder;
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u) << "reported before anything was heard";
+    readings.readFor(std::chrono::milliseconds(2500));
+    const float delay = VP_ChannelGetOutputDelay(stream);
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream, target));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), target) << "a seek's target until it is heard";
+    readings.readFor(std::chrono::milliseconds(2500));
+    const Audio recorded = recorder.finish();
+    BASS_StreamFree(stream);
+    BASS_Free();
+
+    const std::vector<double> errors = readings.errors(recorder, recorded, song);
+    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
+    const double median = errors[errors.size() / 2];
+    EXPECT_NEAR(median, 0.0, 15.0) << "output delay " << delay * 1000.0 << " ms; reported - heard from "
+                                   << errors.front() << " to " << errors.back() << " ms";
 }
 
 // The server goes away under a playing stream and comes back: the channel pauses where it stood

@@ -18,6 +18,9 @@ constexpr int64_t kReadChunk = 2048;  // frames per source read
 // How long a cut waits for its fade-out: 20 ms of device time, plus one mixer block for the
 // pass that was already running when the fade was asked for.
 constexpr uint32_t kFadeWaitMs = 20;
+// Marks of where a played channel stood: two per device period at most, so seconds of output
+// delay at the shortest periods.
+constexpr uint32_t kHeardMarks = 1024;
 
 uint64_t ringFrames(uint32_t rate) {
     // Decoding runs ahead by the buffer length; room for twice that covers fast rates.
@@ -43,6 +46,7 @@ Channel::Channel(VpHandle handle, std::unique_ptr<Source> source, uint32_t flags
       a_(channels_),
       b_(channels_),
       out_(channels_),
+      heardPositions_(device_ ? kHeardMarks : 0),
       attributes_(static_cast<float>(rate_)),
       history_(channels_) {
     if (device_) {
@@ -70,6 +74,7 @@ PlayState Channel::takeOver(bool fade) {
     fadingOut_ = false;
     fadeOutLeft_ = 0;
     heard_.store(false);
+    endHeardAt_.store(0);  // what it does now is heard after the end anyway
     // Playing on from here comes in as the sound went out (a seek's reset replaces this).
     if (faded) fadeInLeft_ = fadeFrames(device_->rate());
     return previous;
@@ -98,8 +103,7 @@ int32_t Channel::play(bool restart) {
         if (!seekSource(0)) return VP_ERROR_POSITION;
         resetConsumer();
         if (wasPlaying) fadeInLeft_ = fadeFrames(device_->rate());
-        seekTarget_.store(0);
-        played_.store(0);
+        publishMove(0);
     }
     {
         std::lock_guard lock(sourceMutex_);
@@ -125,7 +129,10 @@ int32_t Channel::stop() {
 int32_t Channel::pause() {
     if (decoding()) return VP_ERROR_DECODE;
     std::lock_guard control(controlMutex_);
-    if (state_.load() != PlayState::Playing) return VP_ERROR_NOPLAY;
+    if (state_.load() != PlayState::Playing) {
+        endHeardAt_.store(0);  // an end still being heard counts as reached: nothing plays on
+        return VP_ERROR_NOPLAY;
+    }
     takeOver(true);
     if (!ended_.load()) state_.store(PlayState::Paused);  // not when it ended meanwhile
     return VP_OK;
@@ -144,7 +151,13 @@ uint32_t Channel::activity() const {
     case PlayState::Paused: return VP_ACTIVE_PAUSED;
     case PlayState::Stopped: break;
     }
-    return VP_ACTIVE_STOPPED;
+    // Ended, and the output still holds the last of it: the listener hears it playing.
+    return endUnheard() ? VP_ACTIVE_PLAYING : VP_ACTIVE_STOPPED;
+}
+
+bool Channel::endUnheard() const {
+    const uint64_t end = endHeardAt_.load(std::memory_order_acquire);
+    return end != 0 && device_ && end > device_->mixer().heardClock();
 }
 
 int32_t Channel::setPosition(uint64_t frame) {
@@ -158,11 +171,7 @@ int32_t Channel::setPosition(uint64_t frame) {
         return VP_ERROR_POSITION;
     }
     resetConsumer();
-    seekLocal_ = frame;
-    positionSeq_.fetch_add(1);
-    seekTarget_.store(frame);
-    played_.store(0);
-    positionSeq_.fetch_add(1);
+    publishMove(frame);
     ended_.store(false);
     if (!decoding()) {
         // The new sound comes in with a short fade where it replaces sound being heard.
@@ -198,11 +207,7 @@ void Channel::dropUnheard() {
     if (rewindSource(frame)) {
         resetConsumer();
         fadeInLeft_ = fadeIn;
-        seekLocal_ = frame;
-        positionSeq_.fetch_add(1);
-        seekTarget_.store(frame);
-        played_.store(0);
-        positionSeq_.fetch_add(1);
+        publishMove(frame);
         fillLocked();
     }
     state_.store(previous);
@@ -272,6 +277,24 @@ uint64_t Channel::positionFrames() const {
         if ((before & 1) == 0 && positionSeq_.load(std::memory_order_acquire) == before) break;
     }
     return folded(reader_.positionOf(target, played), target);
+}
+
+uint64_t Channel::heardPositionFrames() const {
+    // A virtual output has nothing in between: its listener hears the mixer's position. Paused
+    // or stopped, the position is where the sound was cut, whatever the output plays out.
+    if (!device_ || !device_->mixer().delayed() || !(playing() || endUnheard())) return positionFrames();
+    const HeardPositions::Position heard = heardPositions_.at(device_->mixer().heardClock());
+    return folded(reader_.positionOf(heard.target, heard.played), heard.target);
+}
+
+void Channel::publishMove(uint64_t frame) {
+    seekLocal_ = frame;
+    playedLocal_ = 0;
+    positionSeq_.fetch_add(1);
+    seekTarget_.store(frame);
+    played_.store(0);
+    positionSeq_.fetch_add(1);
+    heardPositions_.adopt(heardPositions_.requestMove(frame));
 }
 
 int64_t Channel::lengthFrames() const {

@@ -27,6 +27,7 @@
 
 #include "attributes.h"
 #include "dsp/effect_chain.h"
+#include "heard_positions.h"
 #include "history.h"
 #include "spsc.h"
 #include "sync_event.h"
@@ -89,7 +90,12 @@ public:
     bool runDry() const;        // stalled: the source waits for data and nothing decoded is left
     bool playing() const { return state_.load() == PlayState::Playing; }
 
+    // Where the mixer stands: what it has sent to the device.
     uint64_t positionFrames() const;
+    // Where the listener stands: on an output that holds what it was given for a while, the
+    // position of the frame being heard while the channel plays (or its end is still to be
+    // heard); the mixer's position otherwise.
+    uint64_t heardPositionFrames() const;
     int64_t lengthFrames() const;
 
     // The loop region, in frames of the source's timeline (see VP_ChannelSetLoop); to <= from
@@ -155,6 +161,12 @@ private:
     // The channel reached its end at device clock `clock`.
     void finish(const MixContext &context, uint64_t clock) noexcept;
     void publishPosition() noexcept;
+    // Mixer: marks where the channel stands at device clock `clock`, for heardPositionFrames.
+    void notePosition(uint64_t clock) noexcept { heardPositions_.mark(clock, {seekLocal_, playedLocal_}); }
+    // Caller owning the consumer side: the channel moved to `frame` (nothing of it played yet).
+    void publishMove(uint64_t frame);
+    // Whether sound output before the channel reached its end is still to be heard.
+    bool endUnheard() const;
     void resetConsumer();
     void endAfterCurrentPass();
     // Tops the ring up, to ring index `upTo` at most.
@@ -319,6 +331,10 @@ private:
     std::atomic<uint32_t> positionSeq_{0};
     std::atomic<uint64_t> seekTarget_{0};
     std::atomic<uint64_t> played_{0};
+    // Where the channel stood at each device clock of its recent output (heardPositionFrames),
+    // and the clock where its end is heard (0: none pending; cleared by any control operation).
+    HeardPositions heardPositions_;
+    std::atomic<uint64_t> endHeardAt_{0};
 
     Attributes attributes_;
     History history_;

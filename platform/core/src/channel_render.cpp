@@ -32,6 +32,7 @@ void Channel::finish(const MixContext &context, uint64_t clock) noexcept {
     // one (the seam came later than those frames): it is heard where that frame ended.
     const uint64_t at = clock == context.clockStart && outputUntil_ != 0 ? std::min(clock, outputUntil_) : clock;
     endedAt_.store(at, std::memory_order_release);
+    endHeardAt_.store(at, std::memory_order_release);
     context.events->push({handle_, VP_SYNC_END, 0, at});
 }
 
@@ -89,6 +90,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext
     limit_ = claimUpTo(readLocal_ + static_cast<uint64_t>(phase_ + frames * ratio) + 3);
 
     uint32_t output = 0;  // frames output so far in this block
+    notePosition(context.clockStart);
     // When frame a begins a pass of the loop region, the pass is reported. When it is where the
     // source starts again (a looped sound), the position restarts and the end is reported.
     auto passSeam = [&]() {
@@ -99,8 +101,10 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext
         const uint64_t *seam = seams_.front();
         if (!seam || *seam != indexA_) return;
         seams_.pop();
+        notePosition(context.clockStart + output);
         seekLocal_ = 0;
         playedLocal_ = 0;
+        notePosition(context.clockStart + output);
         context.events->push({handle_, VP_SYNC_END, 0, context.clockStart + output});
     };
     // Loads frame a (and the seam it may start), returns false on underrun or at the end.
@@ -181,6 +185,7 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext
     ring_->release(readLocal_);
     history_.publish();
     publishPosition();
+    notePosition(context.clockStart + output);
     if (output > 0) {
         heard_.store(true, std::memory_order_release);
         outputUntil_ = context.clockStart + output;

@@ -41,6 +41,8 @@ public:
     }
     // Frames rendered and not heard yet: how long a sound started now takes to be heard.
     uint64_t unheardFrames() const { return clock() - heardClock(); }
+    // Whether the output holds what it is given for a while (a real one): reports from it came.
+    bool delayed() const { return delayed_.load(std::memory_order_acquire); }
     // From the output after each render call: frames rendered and not heard yet.
     void setUnheard(uint64_t frames) noexcept;
 

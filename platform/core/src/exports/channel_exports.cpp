@@ -199,7 +199,7 @@ VP_EXPORT uint64_t BASS_ChannelGetPosition(VpHandle handle) {
     return guarded<uint64_t>(kAllOnes64, [&] {
         auto channel = lookupChannel(handle);
         if (!channel) return kAllOnes64;
-        return succeed(channel->positionFrames() * channel->bytesPerFrame());
+        return succeed(channel->heardPositionFrames() * channel->bytesPerFrame());
     });
 }
 
