@@ -96,6 +96,41 @@ TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
                                    << errors.front() << " to " << errors.back() << " ms";
 }
 
+// A stream that reached its end counts as playing until the sink has played its last frame, and
+// stops then.
+TEST_F(RealServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
+    TempDir dir;
+    const RampSong song(1.5);
+    ASSERT_TRUE(song.write(dir / "song.wav"));
+    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+    const VpHandle stream = BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    TimedMonitorRecorder recorder;
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+    uint32_t activity = VP_ACTIVE_PLAYING;
+    ASSERT_TRUE(waitUntil([&] { return (activity = BASS_ChannelIsActive(stream)) != VP_ACTIVE_PLAYING; },
+                          std::chrono::seconds(10)));
+    const auto stoppedAt = TimedMonitorRecorder::Clock::now();
+    EXPECT_EQ(activity, static_cast<uint32_t>(VP_ACTIVE_STOPPED));
+    const float delay = VP_ChannelGetOutputDelay(stream);
+    // The sink goes on a little, so the recording reaches past the moment.
+    waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= stoppedAt + std::chrono::milliseconds(300); },
+              std::chrono::seconds(5));
+    const Audio recorded = recorder.finish();
+    BASS_StreamFree(stream);
+    BASS_Free();
+
+    const auto runs = RampSong::soundingRuns(recorded, recorded.rate / 10);
+    ASSERT_FALSE(runs.empty()) << "nothing reached the sink";
+    const int64_t stoppedFrame = recorder.frameAt(stoppedAt);
+    ASSERT_GE(stoppedFrame, 0);
+    EXPECT_NEAR(static_cast<double>(stoppedFrame - runs.back().end) * 1000.0 / recorded.rate, 0.0, 15.0)
+        << "stopped at recorded frame " << stoppedFrame << ", the sound ended at " << runs.back().end
+        << "; output delay " << delay * 1000.0 << " ms";
+}
+
 // The server goes away under a playing stream and comes back: the channel pauses where it stood
 // and says so, a play afterwards opens the output again and is heard from that place on, and
 // nothing reaches stderr on the way.
