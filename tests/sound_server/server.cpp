@@ -34,6 +34,28 @@ bool runServerScript(const char *command) {
 }
 
 bool serverAnswers() { return pactl("info").find("Server Name") != std::string::npos; }
+
+// Starts parec with `args` (its standard streams set by `actions`, if given) at a real-time
+// priority where the system allows it, so that a busy machine does not make the recording lose
+// what the sink played. Its process id, or -1.
+pid_t spawnRecorder(std::vector<std::string> args, const posix_spawn_file_actions_t *actions) {
+    std::vector<char *> argv;
+    for (auto &a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    posix_spawnattr_t raised;
+    posix_spawnattr_init(&raised);
+    sched_param priority{};
+    priority.sched_priority = 5;
+    posix_spawnattr_setschedpolicy(&raised, SCHED_FIFO);
+    posix_spawnattr_setschedparam(&raised, &priority);
+    posix_spawnattr_setflags(&raised, POSIX_SPAWN_SETSCHEDULER);
+    pid_t pid = -1;
+    if (posix_spawnp(&pid, "parec", actions, &raised, argv.data(), environ) != 0 &&
+        posix_spawnp(&pid, "parec", actions, nullptr, argv.data(), environ) != 0)
+        pid = -1;
+    posix_spawnattr_destroy(&raised);
+    return pid;
+}
 }  // namespace
 
 std::string connectToTestServer() {
@@ -98,22 +120,7 @@ MonitorRecorder::MonitorRecorder(std::filesystem::path wav) : wav_(std::move(wav
     std::vector<std::string> args = {"parec",          "--device=velmor_null.monitor", "--rate=44100",
                                      "--channels=2",   "--format=s16le",               "--file-format=wav",
                                      "--latency-msec=200", file};
-    std::vector<char *> argv;
-    for (auto &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
-    // At a real-time priority where the system allows it, so that a busy machine does not make
-    // the recording lose what the sink played.
-    posix_spawnattr_t raised;
-    posix_spawnattr_init(&raised);
-    sched_param priority{};
-    priority.sched_priority = 5;
-    posix_spawnattr_setschedpolicy(&raised, SCHED_FIFO);
-    posix_spawnattr_setschedparam(&raised, &priority);
-    posix_spawnattr_setflags(&raised, POSIX_SPAWN_SETSCHEDULER);
-    if (posix_spawnp(&pid_, "parec", nullptr, &raised, argv.data(), environ) != 0 &&
-        posix_spawnp(&pid_, "parec", nullptr, nullptr, argv.data(), environ) != 0)
-        pid_ = -1;
-    posix_spawnattr_destroy(&raised);
+    pid_ = spawnRecorder(args, nullptr);
     // The recording has begun once parec has written its WAV header.
     waitUntil([&] { return std::filesystem::exists(wav_) && std::filesystem::file_size(wav_) > 44; },
               std::chrono::seconds(10));
@@ -145,24 +152,10 @@ TimedMonitorRecorder::TimedMonitorRecorder() {
     std::vector<std::string> args = {"parec",         "--device=velmor_null.monitor", "--rate=44100",
                                      "--channels=2",  "--format=s16le",               "--raw",
                                      "--latency-msec=5"};
-    std::vector<char *> argv;
-    for (auto &a : args) argv.push_back(a.data());
-    argv.push_back(nullptr);
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_adddup2(&actions, ends[1], STDOUT_FILENO);
-    // Raised where the system allows it, as the file recorder is.
-    posix_spawnattr_t raised;
-    posix_spawnattr_init(&raised);
-    sched_param priority{};
-    priority.sched_priority = 5;
-    posix_spawnattr_setschedpolicy(&raised, SCHED_FIFO);
-    posix_spawnattr_setschedparam(&raised, &priority);
-    posix_spawnattr_setflags(&raised, POSIX_SPAWN_SETSCHEDULER);
-    if (posix_spawnp(&pid_, "parec", &actions, &raised, argv.data(), environ) != 0 &&
-        posix_spawnp(&pid_, "parec", &actions, nullptr, argv.data(), environ) != 0)
-        pid_ = -1;
-    posix_spawnattr_destroy(&raised);
+    pid_ = spawnRecorder(args, &actions);
     posix_spawn_file_actions_destroy(&actions);
     close(ends[1]);
     if (pid_ <= 0) {

@@ -16,6 +16,13 @@
 namespace velmor::test {
 namespace {
 
+// The server's device opened and a stream of `song` (written in `dir`) made on it, or 0.
+VpHandle songStream(const TempDir &dir, const RampSong &song) {
+    if (!song.write(dir / "song.wav") || !BASS_Init(1, 44100, 0, nullptr, nullptr)) return 0;
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+    return BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
+}
+
 TEST_F(RealServer, DefaultDeviceOfTheServerIsListedAndOpens) {
     ASSERT_NE(BASS_GetDeviceDescription(0), nullptr);  // the silent device
     const char *first = BASS_GetDeviceDescription(1);
@@ -67,10 +74,7 @@ TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
 TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
     TempDir dir;
     const RampSong song(20.0);
-    ASSERT_TRUE(song.write(dir / "song.wav"));
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
-    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
-    const VpHandle stream = BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
+    const VpHandle stream = songStream(dir, song);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     constexpr double kBytesPerMs = 44100 * 2 * 2 / 1000.0;
     const auto target = static_cast<uint64_t>(12000 * kBytesPerMs);
@@ -101,10 +105,7 @@ TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
 TEST_F(RealServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
     TempDir dir;
     const RampSong song(1.5);
-    ASSERT_TRUE(song.write(dir / "song.wav"));
-    ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
-    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
-    const VpHandle stream = BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
+    const VpHandle stream = songStream(dir, song);
     ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
     TimedMonitorRecorder recorder;
     ASSERT_TRUE(recorder.running());
