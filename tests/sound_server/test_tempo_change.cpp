@@ -1,5 +1,6 @@
 // A change of tempo made while a tempo stream plays on the real sound server reaches the sink
-// within the output's delay and 60 ms, measured on the recording of the sink's monitor.
+// within the output's delay and 60 ms, and a slowed stream's position is the song time the sink
+// plays; measured on recordings of the sink's monitor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,8 @@
 #include <string>
 
 #include "fixtures.h"
+#include "position_readings.h"
+#include "ramp_song.h"
 #include "server.h"
 #include "signal.h"
 #include "velmor/platform.h"
@@ -80,6 +83,34 @@ TEST_F(RealServer, TempoChangeIsHeardWithinTheOutputsDelayAnd60Ms) {
     EXPECT_LE(heardAfterSentMs, static_cast<int>(info.latency) + 60)
         << "heard " << heardAfterMs << " ms after the call, " << heardAfterSentMs
         << " ms after the sound sent by then; the output's delay is " << info.latency << " ms";
+}
+
+// A slowed tempo stream reports the song time the sink plays, through the stretcher's own map of
+// what it made from where, one output delay behind what it made last.
+TEST_F(RealServer, SlowedStreamReportsTheSongTimeTheSinkPlays) {
+    TempDir dir;
+    const RampSong song(10.0);
+    ASSERT_TRUE(song.write(dir / "song.wav"));
+    ASSERT_TRUE(BASS_Init(1, kRate, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+    const VpHandle source = BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, VP_STREAM_DECODE);
+    ASSERT_NE(source, 0u) << BASS_ErrorGetCode();
+    const VpHandle tempo = BASS_FX_TempoCreate(source, VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u) << BASS_ErrorGetCode();
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -20.0f, -1.0f, 0.0f));
+    PositionReadings readings([&] { return static_cast<double>(BASS_ChannelGetPosition(tempo)) / kBytesPerFrame * 1000.0 / kRate; });
+    TimedMonitorRecorder recorder;
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
+    readings.readFor(std::chrono::milliseconds(3000));
+    const Audio recorded = recorder.finish();
+    BASS_StreamFree(tempo);
+    BASS_Free();
+
+    const std::vector<double> errors = readings.errors(recorder, recorded, song);
+    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
+    const double median = errors[errors.size() / 2];
+    EXPECT_NEAR(median, 0.0, 15.0) << "reported - heard from " << errors.front() << " to " << errors.back() << " ms";
 }
 
 }  // namespace
