@@ -2,9 +2,12 @@
 // moment of each reading (told by the song's own sound in a timed recording of the sink).
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <functional>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -31,6 +34,26 @@ public:
         }
     }
 
+    // Whether the readings, taken together (their median), are what was heard within
+    // `toleranceMs`: a reading the machine held up for a moment does not decide.
+    ::testing::AssertionResult matchHeard(const TimedMonitorRecorder &recorder, const Audio &recorded,
+                                          const RampSong &song, double toleranceMs = 15.0) const {
+        const std::vector<double> found = errors(recorder, recorded, song);
+        if (found.size() < 50)
+            return ::testing::AssertionFailure() << "too little of the recording sounded steadily";
+        const double median = found[found.size() / 2];
+        auto result = median >= -toleranceMs && median <= toleranceMs ? ::testing::AssertionSuccess()
+                                                                       : ::testing::AssertionFailure();
+        return result << "reported - heard: median " << median << " ms, from " << found.front() << " to "
+                      << found.back() << " ms";
+    }
+
+private:
+    struct Reading {
+        Clock::time_point when;
+        double reportedMs;
+    };
+
     // Reported minus heard, in ms and sorted, for the readings where the recording sounds
     // steadily (not within 10 ms of a hole a busy machine left in it).
     std::vector<double> errors(const TimedMonitorRecorder &recorder, const Audio &recorded, const RampSong &song) const {
@@ -50,11 +73,6 @@ public:
         return errors;
     }
 
-private:
-    struct Reading {
-        Clock::time_point when;
-        double reportedMs;
-    };
     std::function<double()> reportedMs_;
     std::vector<Reading> readings_;
 };

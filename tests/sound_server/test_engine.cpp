@@ -127,11 +127,7 @@ TEST_F(EngineOnRealServer, ReportedPositionIsWhatWasHeard) {
     const Audio recorded = recorder.finish();
     ASSERT_EQ(djStopSound(player_), 0);
 
-    const std::vector<double> errors = readings.errors(recorder, recorded, song);
-    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
-    const double median = errors[errors.size() / 2];
-    EXPECT_NEAR(median, 0.0, 15.0) << "latency " << djGetOutputDeviceLatency(0) << " ms; reported - heard from "
-                                   << errors.front() << " to " << errors.back() << " ms";
+    EXPECT_TRUE(readings.matchHeard(recorder, recorded, song)) << "latency " << djGetOutputDeviceLatency(0) << " ms";
 }
 
 // The server goes away during playback and comes back: the engine reports a change of the

@@ -93,11 +93,7 @@ TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
     BASS_StreamFree(stream);
     BASS_Free();
 
-    const std::vector<double> errors = readings.errors(recorder, recorded, song);
-    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
-    const double median = errors[errors.size() / 2];
-    EXPECT_NEAR(median, 0.0, 15.0) << "output delay " << delay * 1000.0 << " ms; reported - heard from "
-                                   << errors.front() << " to " << errors.back() << " ms";
+    EXPECT_TRUE(readings.matchHeard(recorder, recorded, song)) << "output delay " << delay * 1000.0 << " ms";
 }
 
 // A stream that reached its end counts as playing until the sink has played its last frame, and

@@ -107,10 +107,7 @@ TEST_F(RealServer, SlowedStreamReportsTheSongTimeTheSinkPlays) {
     BASS_StreamFree(tempo);
     BASS_Free();
 
-    const std::vector<double> errors = readings.errors(recorder, recorded, song);
-    ASSERT_GE(errors.size(), 50u) << "too little of the recording sounded steadily";
-    const double median = errors[errors.size() / 2];
-    EXPECT_NEAR(median, 0.0, 15.0) << "reported - heard from " << errors.front() << " to " << errors.back() << " ms";
+    EXPECT_TRUE(readings.matchHeard(recorder, recorded, song));
 }
 
 }  // namespace
