@@ -128,6 +128,32 @@ TEST_F(RealServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
         << "; output delay " << delay * 1000.0 << " ms";
 }
 
+// A paused stream stands where its sound stopped, not where the listener was when the pause was
+// asked for: the output plays out what it held, and a play goes on from there.
+TEST_F(RealServer, APausedStreamStandsWhereItsSoundStopped) {
+    TempDir dir;
+    const RampSong song(10.0);
+    const VpHandle stream = songStream(dir, song);
+    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
+    TimedMonitorRecorder recorder;
+    ASSERT_TRUE(recorder.running());
+    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+    const uint64_t second = 44100 * 2 * 2;
+    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(stream) >= second; }));
+    ASSERT_TRUE(BASS_ChannelPause(stream));
+    const double pausedMs = static_cast<double>(BASS_ChannelGetPosition(stream)) * 1000.0 / second;
+    const auto paused = TimedMonitorRecorder::Clock::now();
+    waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= paused + std::chrono::milliseconds(400); });
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), static_cast<uint64_t>(std::llround(pausedMs * second / 1000.0)));
+    const Audio recorded = recorder.finish();
+    BASS_StreamFree(stream);
+    BASS_Free();
+
+    const auto runs = RampSong::soundingRuns(recorded, recorded.rate / 10);
+    ASSERT_FALSE(runs.empty()) << "nothing reached the sink";
+    EXPECT_NEAR(song.songMsAt(recorded, runs.back().end - 1), pausedMs, 15.0);
+}
+
 // The server goes away under a playing stream and comes back: the channel pauses where it stood
 // and says so, a play afterwards opens the output again and is heard from that place on, and
 // nothing reaches stderr on the way.
