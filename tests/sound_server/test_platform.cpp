@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "fixtures.h"
@@ -15,13 +16,6 @@
 
 namespace velmor::test {
 namespace {
-
-// The server's device opened and a stream of `song` (written in `dir`) made on it, or 0.
-VpHandle songStream(const TempDir &dir, const RampSong &song) {
-    if (!song.write(dir / "song.wav") || !BASS_Init(1, 44100, 0, nullptr, nullptr)) return 0;
-    BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
-    return BASS_StreamCreateFile(0, (dir / "song.wav").c_str(), 0, 0, 0);
-}
 
 TEST_F(RealServer, DefaultDeviceOfTheServerIsListedAndOpens) {
     ASSERT_NE(BASS_GetDeviceDescription(0), nullptr);  // the silent device
@@ -68,60 +62,77 @@ TEST_F(RealServer, ToneArrivesAtTheSinkAtPitchAndLevel) {
     EXPECT_NEAR(tone.soundingSeconds, 1.0, 0.03);
 }
 
+// A ramp song played on the server's device from its start, the sink recorded with the time each
+// piece came.
+class SongOnServer : public RealServer {
+protected:
+    static constexpr double kBytesPerMs = 44100 * 2 * 2 / 1000.0;
+
+    void play(double seconds) {
+        song_ = std::make_unique<RampSong>(seconds);
+        ASSERT_TRUE(song_->write(dir_ / "song.wav"));
+        ASSERT_TRUE(BASS_Init(1, 44100, 0, nullptr, nullptr)) << BASS_ErrorGetCode();
+        BASS_SetConfig(VP_CONFIG_MAXVOL, 1000);
+        stream_ = BASS_StreamCreateFile(0, (dir_ / "song.wav").c_str(), 0, 0, 0);
+        ASSERT_NE(stream_, 0u) << BASS_ErrorGetCode();
+        recorder_ = std::make_unique<TimedMonitorRecorder>();
+        ASSERT_TRUE(recorder_->running());
+        ASSERT_TRUE(BASS_ChannelPlay(stream_, 0));
+    }
+    double positionMs() const { return static_cast<double>(BASS_ChannelGetPosition(stream_)) / kBytesPerMs; }
+    // Waits until `span` after `from`, for the sink to play on past a moment, then stops.
+    Audio finish(TimedMonitorRecorder::Clock::time_point from, std::chrono::milliseconds span) {
+        waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= from + span; });
+        const Audio recorded = recorder_->finish();
+        BASS_StreamFree(stream_);
+        BASS_Free();
+        return recorded;
+    }
+    void TearDown() override {
+        recorder_.reset();
+        BASS_Free();
+    }
+
+    TempDir dir_;
+    std::unique_ptr<RampSong> song_;
+    VpHandle stream_ = 0;
+    std::unique_ptr<TimedMonitorRecorder> recorder_;
+};
+
 // The position a playing stream reports is the song time the sink plays at that moment, not what
 // the platform has given the output ahead of it; right after a seek it is the seek's target
 // until the new place is heard. The song's own sound tells the song time of each recorded frame.
-TEST_F(RealServer, ReportedPositionIsTheFrameTheSinkPlays) {
-    TempDir dir;
-    const RampSong song(20.0);
-    const VpHandle stream = songStream(dir, song);
-    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    constexpr double kBytesPerMs = 44100 * 2 * 2 / 1000.0;
+TEST_F(SongOnServer, ReportedPositionIsTheFrameTheSinkPlays) {
+    PositionReadings readings([&] { return positionMs(); });
+    ASSERT_NO_FATAL_FAILURE(play(20.0));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream_), 0u) << "reported before anything was heard";
+    readings.readFor(std::chrono::milliseconds(2500));
+    const float delay = VP_ChannelGetOutputDelay(stream_);
     const auto target = static_cast<uint64_t>(12000 * kBytesPerMs);
-    PositionReadings readings([&] { return static_cast<double>(BASS_ChannelGetPosition(stream)) / kBytesPerMs; });
-
-    TimedMonitorRecorder recorder;
-    ASSERT_TRUE(recorder.running());
-    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), 0u) << "reported before anything was heard";
+    ASSERT_TRUE(BASS_ChannelSetPosition(stream_, target));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream_), target) << "a seek's target until it is heard";
     readings.readFor(std::chrono::milliseconds(2500));
-    const float delay = VP_ChannelGetOutputDelay(stream);
-    ASSERT_TRUE(BASS_ChannelSetPosition(stream, target));
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), target) << "a seek's target until it is heard";
-    readings.readFor(std::chrono::milliseconds(2500));
-    const Audio recorded = recorder.finish();
-    BASS_StreamFree(stream);
-    BASS_Free();
+    const Audio recorded = finish(TimedMonitorRecorder::Clock::now(), std::chrono::milliseconds(0));
 
-    EXPECT_TRUE(readings.matchHeard(recorder, recorded, song)) << "output delay " << delay * 1000.0 << " ms";
+    EXPECT_TRUE(readings.matchHeard(*recorder_, recorded, *song_)) << "output delay " << delay * 1000.0 << " ms";
 }
 
 // A stream that reached its end counts as playing until the sink has played its last frame, and
 // stops then.
-TEST_F(RealServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
-    TempDir dir;
-    const RampSong song(1.5);
-    const VpHandle stream = songStream(dir, song);
-    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    TimedMonitorRecorder recorder;
-    ASSERT_TRUE(recorder.running());
-    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
+TEST_F(SongOnServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
+    ASSERT_NO_FATAL_FAILURE(play(1.5));
     uint32_t activity = VP_ACTIVE_PLAYING;
-    ASSERT_TRUE(waitUntil([&] { return (activity = BASS_ChannelIsActive(stream)) != VP_ACTIVE_PLAYING; },
+    ASSERT_TRUE(waitUntil([&] { return (activity = BASS_ChannelIsActive(stream_)) != VP_ACTIVE_PLAYING; },
                           std::chrono::seconds(10)));
     const auto stoppedAt = TimedMonitorRecorder::Clock::now();
     EXPECT_EQ(activity, static_cast<uint32_t>(VP_ACTIVE_STOPPED));
-    const float delay = VP_ChannelGetOutputDelay(stream);
+    const float delay = VP_ChannelGetOutputDelay(stream_);
     // The sink goes on a little, so the recording reaches past the moment.
-    waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= stoppedAt + std::chrono::milliseconds(300); },
-              std::chrono::seconds(5));
-    const Audio recorded = recorder.finish();
-    BASS_StreamFree(stream);
-    BASS_Free();
+    const Audio recorded = finish(stoppedAt, std::chrono::milliseconds(300));
 
     const auto runs = RampSong::soundingRuns(recorded, recorded.rate / 10);
     ASSERT_FALSE(runs.empty()) << "nothing reached the sink";
-    const int64_t stoppedFrame = recorder.frameAt(stoppedAt);
+    const int64_t stoppedFrame = recorder_->frameAt(stoppedAt);
     ASSERT_GE(stoppedFrame, 0);
     EXPECT_NEAR(static_cast<double>(stoppedFrame - runs.back().end) * 1000.0 / recorded.rate, 0.0, 15.0)
         << "stopped at recorded frame " << stoppedFrame << ", the sound ended at " << runs.back().end
@@ -130,28 +141,20 @@ TEST_F(RealServer, AnEndedStreamPlaysOnUntilItsEndIsHeard) {
 
 // A paused stream stands where its sound stopped, not where the listener was when the pause was
 // asked for: the output plays out what it held, and a play goes on from there.
-TEST_F(RealServer, APausedStreamStandsWhereItsSoundStopped) {
-    TempDir dir;
-    const RampSong song(10.0);
-    const VpHandle stream = songStream(dir, song);
-    ASSERT_NE(stream, 0u) << BASS_ErrorGetCode();
-    TimedMonitorRecorder recorder;
-    ASSERT_TRUE(recorder.running());
-    ASSERT_TRUE(BASS_ChannelPlay(stream, 0));
-    const uint64_t second = 44100 * 2 * 2;
-    ASSERT_TRUE(waitUntil([&] { return BASS_ChannelGetPosition(stream) >= second; }));
-    ASSERT_TRUE(BASS_ChannelPause(stream));
-    const double pausedMs = static_cast<double>(BASS_ChannelGetPosition(stream)) * 1000.0 / second;
-    const auto paused = TimedMonitorRecorder::Clock::now();
-    waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= paused + std::chrono::milliseconds(400); });
-    EXPECT_EQ(BASS_ChannelGetPosition(stream), static_cast<uint64_t>(std::llround(pausedMs * second / 1000.0)));
-    const Audio recorded = recorder.finish();
-    BASS_StreamFree(stream);
-    BASS_Free();
+TEST_F(SongOnServer, APausedStreamStandsWhereItsSoundStopped) {
+    ASSERT_NO_FATAL_FAILURE(play(10.0));
+    ASSERT_TRUE(waitUntil([&] { return positionMs() >= 1000.0; }));
+    ASSERT_TRUE(BASS_ChannelPause(stream_));
+    const uint64_t paused = BASS_ChannelGetPosition(stream_);
+    const double pausedMs = positionMs();
+    const auto pausedAt = TimedMonitorRecorder::Clock::now();
+    waitUntil([&] { return TimedMonitorRecorder::Clock::now() >= pausedAt + std::chrono::milliseconds(400); });
+    EXPECT_EQ(BASS_ChannelGetPosition(stream_), paused);
+    const Audio recorded = finish(pausedAt, std::chrono::milliseconds(0));
 
     const auto runs = RampSong::soundingRuns(recorded, recorded.rate / 10);
     ASSERT_FALSE(runs.empty()) << "nothing reached the sink";
-    EXPECT_NEAR(song.songMsAt(recorded, runs.back().end - 1), pausedMs, 15.0);
+    EXPECT_NEAR(song_->songMsAt(recorded, runs.back().end - 1), pausedMs, 15.0);
 }
 
 // The server goes away under a playing stream and comes back: the channel pauses where it stood
