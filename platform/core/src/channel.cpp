@@ -164,6 +164,13 @@ int32_t Channel::setPosition(uint64_t frame) {
     const int64_t length = lengthFrames();
     if (length >= 0 && frame > static_cast<uint64_t>(length)) return VP_ERROR_POSITION;
     std::lock_guard control(controlMutex_);
+    // A channel being heard plays on up to a cut about one device period ahead and cross-fades
+    // into the sound from the new position there; otherwise it fades out, moves and goes on.
+    if (!decoding()) {
+        const Move move = moveWhileHeard(frame);
+        if (move == Move::Made) return VP_OK;
+        if (move == Move::Failed) return VP_ERROR_POSITION;
+    }
     const PlayState previous = decoding() ? PlayState::Stopped : takeOver(true);
     std::lock_guard lock(sourceMutex_);
     if (!seekSource(frame)) {
@@ -202,16 +209,19 @@ void Channel::dropUnheard() {
         replaceSoon(true);
         return;
     }
-    const uint64_t frame = folded(reader_.positionOf(seekTarget_.load(), played_.load()), seekTarget_.load());
-    const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
-    if (rewindSource(frame)) {
-        resetConsumer();
-        fadeInLeft_ = fadeIn;
-        publishMove(frame);
-        fillLocked();
-    }
+    restartAt(publishedFrame());
     state_.store(previous);
     runtime().wakeDecoder();
+}
+
+bool Channel::restartAt(uint64_t frame) {
+    const uint32_t fadeIn = fadeInLeft_;  // a resume after a pause still fades in
+    if (!rewindSource(frame)) return false;
+    resetConsumer();
+    fadeInLeft_ = fadeIn;
+    publishMove(frame);
+    fillLocked();
+    return true;
 }
 
 void Channel::resetConsumer() {
@@ -229,6 +239,10 @@ void Channel::resetConsumer() {
     fadeInLeft_ = 0;
     gate_.store(0);
     limit_ = 0;
+    cuts_.clear();
+    moveAt_ = UINT64_MAX;
+    moveHeld_ = releaseHeld_ = 0;
+    held_.store(0);
     pendingReplace_.store(0);  // everything ahead is made from here with the settings in force
     ringAtMove_ = replayFrom_ = replayEnd_ = 0;
     crossfadeLength_ = crossfadeAt_ = 0;
@@ -251,7 +265,13 @@ void Channel::setFlags(uint32_t flags) {
 
 void Channel::endAfterCurrentPass() {
     // Caller holds sourceMutex_ and owns the consumer side. Passes decoded ahead beyond the one
-    // being heard are dropped: the next seam becomes the end.
+    // being heard are dropped: the next seam becomes the end. Frames made again from a cut not
+    // reached yet (a seek) are decoded again from the position reported, as they will end now.
+    if (cuts_.front()) {
+        const uint32_t fadeIn = fadeInLeft_;
+        if (restartAt(publishedFrame())) fadeInLeft_ = std::max(fadeIn, fadeFrames(device_->rate()));
+        return;
+    }
     uint64_t seams[64];
     size_t count = 0;
     while (const uint64_t *seam = seams_.front()) {
@@ -268,7 +288,13 @@ void Channel::endAfterCurrentPass() {
     }
 }
 
-uint64_t Channel::positionFrames() const {
+uint64_t Channel::positionFrames() const { return publishedFrame(); }
+
+uint64_t Channel::publishedFrame() const {
+    if (const uint64_t held = held_.load(std::memory_order_acquire)) {
+        const uint64_t target = held & ((uint64_t{1} << 48) - 1);
+        return folded(target, target);
+    }
     uint64_t target, played;
     for (;;) {
         const uint32_t before = positionSeq_.load(std::memory_order_acquire);
@@ -304,20 +330,21 @@ int64_t Channel::lengthFrames() const {
 
 bool Channel::seekSource(uint64_t frame) {
     if (!reader_.seek(frame)) return false;
-    decodeFrom_ = frame;
-    decodedSinceMove_ = 0;
-    ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
-    sourceMoved(frame);
+    sourceAt(frame);
     return true;
 }
 
 bool Channel::rewindSource(uint64_t frame) {
     if (!reader_.rewind(frame)) return false;
+    sourceAt(frame);
+    return true;
+}
+
+void Channel::sourceAt(uint64_t frame) {
     decodeFrom_ = frame;
     decodedSinceMove_ = 0;
     ringAtMove_ = ring_ ? ring_->writeIndex() : 0;
     sourceMoved(frame);
-    return true;
 }
 
 void Channel::sourceEndedHere() {

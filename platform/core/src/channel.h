@@ -14,7 +14,8 @@
 //  - Attributes and syncs have their own short locks.
 //  - A change of the sound while the channel is heard replaces the ring's frames from a cut
 //    point on; the mixer and the producer agree that point through `gate_` (see
-//    channel_replace.cpp), so neither ever waits for the other.
+//    channel_replace.cpp), so neither ever waits for the other. A seek while heard is made the
+//    same way (channel_move.cpp).
 #pragma once
 
 #include <algorithm>
@@ -86,6 +87,9 @@ public:
     void setFlags(uint32_t flags);
     // See dropUnheard in velmor/source.h: the source's sound changed.
     void dropUnheard();
+    // A decoding channel goes on from `frame` of the timeline its reads counted since its last
+    // move (see takeBackDecodingChannel in velmor/source.h). VP_OK or VP_ERROR_*.
+    int32_t takeBackDecoded(uint64_t frame);
     uint32_t activity() const;  // VP_ACTIVE_*
     bool runDry() const;        // stalled: the source waits for data and nothing decoded is left
     bool playing() const { return state_.load() == PlayState::Playing; }
@@ -171,6 +175,12 @@ private:
     void endAfterCurrentPass();
     // Tops the ring up, to ring index `upTo` at most.
     void fillLocked(uint64_t upTo = UINT64_MAX);
+    // The position reported: a move's target until the mixer reaches the moved sound, else what
+    // the mixer published.
+    uint64_t publishedFrame() const;
+    // Caller owning the consumer side, under sourceMutex_: decodes again from `frame`, dropping
+    // what is in the ring; false (nothing changed) when the source cannot go there.
+    bool restartAt(uint64_t frame);
 
     // Replacing what is decoded ahead while the channel is heard (channel_replace.cpp).
     // Caller holds both locks. With `sourceChanged` the source makes its sound again from the
@@ -182,8 +192,26 @@ private:
     // caller's thread that a busy machine does not schedule.
     void replaceSoon(bool sourceChanged);
     uint64_t agreeCut(uint64_t earliest);
+    // Tells the mixer that the ring's frames from `index` on were made again, and with `moved`
+    // that the frame there is source frame `target` (`held`: the word held_ had for it). False
+    // when too many cuts are queued.
+    bool pushCut(uint64_t index, bool moved = false, uint64_t target = 0, uint64_t held = 0);
+    // Mixer: at the frame of a cut, drops what was queued for the frames it replaced.
+    void applyCut() noexcept;
+    // Producer: the count of frames since the source's move goes on from `since` (a cut), the
+    // source having gone back there; the next pass of the loop region is marked anew.
+    void passesFrom(uint64_t since);
+    // Producer, for a loop region read here: the source goes to unrolled frame `frame`.
+    bool readFromUnrolled(uint64_t frame);
     void openGate(uint64_t at) { gate_.store(at, std::memory_order_release); }
     uint64_t framesAhead(double milliseconds);
+    // How far ahead of what was played a replacement cuts, in milliseconds beyond what the
+    // output renders in one go; the time the latest one took is kept for the next.
+    double replaceLeadMs(bool sourceChanged) const;
+    void tookReplace(bool sourceChanged, std::chrono::steady_clock::time_point began);
+    // Writes the first frames from the cut `at` (the cross-fade and a little more) before the
+    // gate opens; the decoder thread's rounds take over from there.
+    void writeFirstFrames(uint64_t at);
     void keepCrossfade(uint64_t cut);
     void warmEffects(uint64_t cut);
     void keepDry(const float *frames, int64_t count);
@@ -195,11 +223,18 @@ private:
     void writeFrames(int64_t frames);
     // Mixer: the ring index it may read up to in this pass, claiming `want`.
     uint64_t claimUpTo(uint64_t want) noexcept;
+    // A seek while heard (channel_move.cpp): the caller holds controlMutex_ and waits while the
+    // decoder thread makes it (moveAhead, under sourceMutex_) as a replacement at the cut.
+    enum class Move : uint8_t { Made, Failed, Refused };
+    Move moveWhileHeard(uint64_t frame);
+    Move moveAhead(uint64_t frame);
+    void takeMoveRequest();
     // Producer side (caller holds sourceMutex_). The source is moved only through these two, so
     // the count of what it gave since restarts with every move and the end recorded by
     // sourceEndedHere is where the decoder really ended.
     bool seekSource(uint64_t frame);
     bool rewindSource(uint64_t frame);
+    void sourceAt(uint64_t frame);
     void sourceGave(int64_t frames) { decodedSinceMove_ += static_cast<uint64_t>(frames); }
     void sourceEndedHere();
     // Loop region (channel_loop.cpp). The producer reads the source through it (sourceMutex_):
@@ -302,6 +337,26 @@ private:
     // start again.
     double replaceMs_[2] = {0.0, 10.0};
     SpscQueue<uint64_t, 64> passMarks_;  // ring indices where a pass of the loop region begins
+    // Where the ring's frames were made again (a change of the source's sound or a seek while
+    // heard), in ring order: the seams and pass marks queued before it (counted by
+    // SpscQueue::pushed) that the mixer has not taken by then belong to the frames replaced.
+    struct Cut {
+        uint64_t index, seams, marks;
+        bool moved;
+        uint64_t target, held, move;  // move: its number in heardPositions_
+    };
+    SpscQueue<Cut, 16> cuts_;
+    // A seek while heard: asked by the caller (moveTo_ set before moveState_), taken and
+    // answered by the decoder thread.
+    static constexpr uint32_t kMoveNone = 0, kMoveAsked = 1, kMoveTaken = 2, kMoveAnswered = 3;
+    std::atomic<uint32_t> moveState_{kMoveNone};
+    uint64_t moveTo_ = 0;
+    Move moveAnswer_ = Move::Refused;
+    // The target reported from a move until the mixer reaches its cut: its tag (bits 48 and up,
+    // never 0) and frame; 0 when none. Set by the caller, cleared by the mixer (or a caller
+    // owning the consumer side).
+    std::atomic<uint64_t> held_{0};
+    uint16_t moveTag_ = 0;  // under controlMutex_
 
     // Consumer state (mixer while playing).
     std::vector<float> a_, b_, out_;
@@ -313,6 +368,9 @@ private:
     bool gainsPrimed_ = false;
     AttributeValues mixValues_;
     uint64_t seekLocal_ = 0, playedLocal_ = 0;
+    // Mixer: the ring index where the moved sound begins (UINT64_MAX: none), its source frame,
+    // and the held_ word it releases once the position from there is published.
+    uint64_t moveAt_ = UINT64_MAX, moveTarget_ = 0, moveHeld_ = 0, releaseHeld_ = 0, moveNumber_ = 0;
     // Fades (device frames left). fadeInLeft_ is set by the caller while it owns the consumer side.
     uint32_t fadeInLeft_ = 0, fadeOutLeft_ = 0;
     bool fadingOut_ = false;

@@ -12,6 +12,7 @@ constexpr uint64_t kMinRead = 256;  // frames: smaller gaps wait for the next ro
 }
 
 void Channel::fill() {
+    if (moveState_.load(std::memory_order_acquire) == kMoveAsked) takeMoveRequest();
     if (pendingReplace_.load(std::memory_order_acquire)) replacePending();
     std::lock_guard lock(sourceMutex_);
     fillLocked();

@@ -51,6 +51,46 @@ int32_t Channel::setLoop(uint64_t from, uint64_t to) {
     return setPosition(looping ? from : heard);
 }
 
+void Channel::passesFrom(uint64_t since) {
+    // The first pass beginning after the last frame kept before the cut (the source's own map).
+    decodedSinceMove_ = since;
+    const uint64_t from = loopFrom_.load(), to = loopTo_.load();
+    if (to <= from || decodeFrom_ > to) {
+        nextPass_ = 0;
+        return;
+    }
+    const uint64_t last = since == 0 ? 0 : reader_.positionOf(decodeFrom_, since - 1);
+    nextPass_ = since == 0 || last < to ? to : to + ((last - to) / (to - from) + 1) * (to - from);
+}
+
+bool Channel::readFromUnrolled(uint64_t frame) {
+    // Under sourceMutex_, the region read here: the source goes where the frame folds to, and
+    // the frames given count on from it. No seam's cross-fade is under way there (a cut's
+    // cross-fade joins what was read before).
+    const uint64_t at = folded(frame, decodeFrom_);
+    if (frame < decodeFrom_ || !reader_.seek(at)) return false;
+    readAt_ = at;
+    seamFadeAt_ = static_cast<int64_t>(seamTail_.size() / channels_);
+    passesFrom(frame - decodeFrom_);
+    return true;
+}
+
+int32_t Channel::takeBackDecoded(uint64_t frame) {
+    if (!decoding()) return VP_ERROR_NOTAVAIL;
+    if (loopTo_.load() <= loopFrom_.load()) return setPosition(frame);
+    std::lock_guard control(controlMutex_);
+    std::lock_guard lock(sourceMutex_);
+    if (!readsLoop_ || endAt_ != 0 || frame < decodeFrom_ || frame - decodeFrom_ > decodedSinceMove_)
+        return VP_ERROR_POSITION;
+    if (!readFromUnrolled(frame)) return VP_ERROR_POSITION;
+    decodedEnd_ = false;
+    ended_.store(false);
+    positionSeq_.fetch_add(1);
+    played_.store(frame - seekTarget_.load());
+    positionSeq_.fetch_add(1);
+    return VP_OK;
+}
+
 void Channel::sourceMoved(uint64_t frame) {
     readAt_ = frame;
     seamFadeAt_ = static_cast<int64_t>(seamTail_.size() / channels_);

@@ -19,6 +19,8 @@ Channel::Fetch Channel::fetch(float *frame) noexcept {
         published = std::min(ring_->published(), limit_);
         if (readLocal_ == published) return ended && seam && *seam == readLocal_ ? Fetch::End : Fetch::Underrun;
     }
+    // Seen once the frame is: a cut is queued before its frames are written.
+    if (const Cut *cut = cuts_.front(); cut && cut->index <= readLocal_) applyCut();
     std::copy_n(ring_->frame(readLocal_), channels_, frame);
     ++readLocal_;
     return Fetch::Ok;
@@ -94,6 +96,16 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext
     // When frame a begins a pass of the loop region, the pass is reported. When it is where the
     // source starts again (a looped sound), the position restarts and the end is reported.
     auto passSeam = [&]() {
+        if (indexA_ == moveAt_) {
+            // The moved sound: the position counts from its target.
+            notePosition(context.clockStart + output);
+            seekLocal_ = moveTarget_;
+            playedLocal_ = 0;
+            heardPositions_.adopt(moveNumber_);
+            notePosition(context.clockStart + output);
+            moveAt_ = UINT64_MAX;
+            releaseHeld_ = moveHeld_;
+        }
         if (const uint64_t *mark = passMarks_.front(); mark && *mark == indexA_) {
             passMarks_.pop();
             context.events->push({handle_, VP_SYNC_LOOP, 0, context.clockStart + output});
@@ -186,6 +198,12 @@ void Channel::render(float *mix, uint32_t frames, const MixContext &blockContext
     history_.publish();
     publishPosition();
     notePosition(context.clockStart + output);
+    if (releaseHeld_ != 0) {
+        // Published from the moved sound on: the target need not be held any more (unless a
+        // later move holds its own).
+        held_.compare_exchange_strong(releaseHeld_, 0, std::memory_order_acq_rel);
+        releaseHeld_ = 0;
+    }
     if (output > 0) {
         heard_.store(true, std::memory_order_release);
         outputUntil_ = context.clockStart + output;

@@ -17,6 +17,12 @@
 // changed, or only the effects over the source's frames kept for that (`dry_`). Either way the
 // effects start afresh, warmed up on the frames before the fence, so their memory (an echo, a
 // filter's state) is what it was there.
+//
+// A loop region does not stop a replacement: the source goes back to the cut's place on the
+// unrolled timeline (folded into the region where the region is read here), and the passes
+// marked beyond the cut are marked again as the new sound is written. The mixer learns of each
+// cut through `cuts_`: at its frame it drops the seams and pass marks queued for the frames
+// replaced.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -70,31 +76,44 @@ uint64_t Channel::claimUpTo(uint64_t want) noexcept {
     }
 }
 
+double Channel::replaceLeadMs(bool sourceChanged) const { return kCutAheadMs + replaceMs_[sourceChanged]; }
+
+void Channel::tookReplace(bool sourceChanged, std::chrono::steady_clock::time_point began) {
+    // The next cut leaves room for as long as this one took (a slow stretcher starting again);
+    // a single quick one does not take all of that room away at once.
+    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+    replaceMs_[sourceChanged] = std::max(took, replaceMs_[sourceChanged] / 2);
+}
+
+void Channel::writeFirstFrames(uint64_t at) { fillLocked(at + crossfadeLength_ + framesAhead(kFirstWriteMs)); }
+
 bool Channel::replaceAhead(bool sourceChanged) {
     const auto began = std::chrono::steady_clock::now();
     lastReplace_ = began;
     // A source made again goes through the effects again too.
     pendingReplace_.fetch_and(sourceChanged ? 0 : ~kPendingEffects, std::memory_order_acq_rel);
     const uint64_t written = ring_->writeIndex();
-    const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(kCutAheadMs + replaceMs_[sourceChanged]));
+    const uint64_t cut = agreeCut(ring_->readIndex() + framesAhead(replaceLeadMs(sourceChanged)));
     // The source goes back only within its current pass: not past the end it reported (the
-    // end is queued for the mixer), nor to before a loop's restart; nor while a loop region goes
-    // round (the passes are marked in the ring as decoded): its read-ahead plays out first.
-    // Nor past an end mark read here, whose frame count the source's own rewind does not follow.
-    const bool canGoBack =
-        !sourceEnded_.load() && ringAtMove_ <= cut && loopTo_.load() <= loopFrom_.load() && endAt_ == 0;
+    // end is queued for the mixer), nor to before a looped sound's restart. Nor past an end
+    // mark read here, whose frame count the source's own rewind does not follow.
+    const bool canGoBack = !sourceEnded_.load() && ringAtMove_ <= cut && endAt_ == 0 && !cuts_.full();
     if (cut >= written || (sourceChanged && !canGoBack)) {
         openGate(cut);
         return false;
     }
     keepCrossfade(cut);
     if (sourceChanged) {
-        if (!reader_.takeBack(decodeFrom_, cut - ringAtMove_)) {
+        const uint64_t since = cut - ringAtMove_;
+        const bool back = readsLoop_ ? readFromUnrolled(reader_.positionOf(decodeFrom_, since))
+                                     : reader_.takeBack(decodeFrom_, since);
+        if (!back) {
             crossfadeLength_ = 0;
             openGate(cut);
             return false;
         }
-        decodedSinceMove_ = cut - ringAtMove_;
+        pushCut(cut);
+        passesFrom(since);
         replayFrom_ = replayEnd_ = 0;
     } else {
         replayEnd_ = std::max(replayEnd_, written);
@@ -102,13 +121,34 @@ bool Channel::replaceAhead(bool sourceChanged) {
     }
     warmEffects(cut);
     ring_->truncate(cut);
-    fillLocked(cut + crossfadeLength_ + framesAhead(kFirstWriteMs));
+    writeFirstFrames(cut);
     openGate(cut);
-    // The next cut leaves room for as long as this one took (a slow stretcher starting again);
-    // a single quick one does not take all of that room away at once.
-    const double took = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
-    replaceMs_[sourceChanged] = std::max(took, replaceMs_[sourceChanged] / 2);
+    tookReplace(sourceChanged, began);
     return true;
+}
+
+bool Channel::pushCut(uint64_t index, bool moved, uint64_t target, uint64_t held) {
+    // Before anything is written from the cut: what is queued up to now was for the old frames.
+    // A move is told to the heard positions (for the caller, which waits under the control lock).
+    const uint64_t move = moved ? heardPositions_.requestMove(target) : 0;
+    return cuts_.push({index, seams_.pushed(), passMarks_.pushed(), moved, target, held, move});
+}
+
+void Channel::applyCut() noexcept {
+    // Every seam and pass mark before the cut's frame has been taken by now (they are taken as
+    // their frame is reached); those left from before the cut marked the frames replaced.
+    while (const Cut *cut = cuts_.front()) {
+        if (cut->index > readLocal_) break;
+        while (seams_.popped() < cut->seams && seams_.front()) seams_.pop();
+        while (passMarks_.popped() < cut->marks && passMarks_.front()) passMarks_.pop();
+        if (cut->moved) {
+            moveAt_ = readLocal_;
+            moveTarget_ = cut->target;
+            moveHeld_ = cut->held;
+            moveNumber_ = cut->move;
+        }
+        cuts_.pop();
+    }
 }
 
 void Channel::replaceSoon(bool sourceChanged) {

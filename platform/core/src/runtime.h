@@ -29,6 +29,9 @@ public:
     void ensureThreads();
     // Asks the decoder thread for a round now (a channel started or moved).
     void wakeDecoder();
+    // Whether a decoder thread runs, and whether the caller is it.
+    bool hasDecoder() const { return decoder_ != nullptr; }
+    bool onDecoderThread() const { return decoder_ && decoder_->onThread(); }
     // Queues a sync event from a thread that is not a real-time callback.
     void post(const SyncEvent &event);
 

@@ -25,6 +25,13 @@ public:
         write_.store(w + 1, std::memory_order_release);
         return true;
     }
+    bool full() const noexcept {
+        return write_.load(std::memory_order_relaxed) - read_.load(std::memory_order_acquire) >= Capacity;
+    }
+    // Records pushed so far (producer) and taken so far (consumer): a record can be named by its
+    // place in the whole sequence.
+    uint64_t pushed() const noexcept { return write_.load(std::memory_order_relaxed); }
+    uint64_t popped() const noexcept { return read_.load(std::memory_order_relaxed); }
     // Consumer.
     const T *front() const noexcept {
         const uint64_t r = read_.load(std::memory_order_relaxed);

@@ -19,6 +19,8 @@ public:
     Worker(const Worker &) = delete;
     Worker &operator=(const Worker &) = delete;
 
+    bool onThread() const { return std::this_thread::get_id() == thread_.get_id(); }
+
     void wake() {
         std::lock_guard lock(mutex_);
         woken_ = true;

@@ -62,7 +62,7 @@ bool TempoSource::takeBack(uint64_t /*seekTarget*/, uint64_t framesSinceSeek) {
     // From the kept source frames when they reach back that far, else from the upstream moved.
     if (processor_.takeBack(framesSinceSeek)) return true;
     const uint64_t frame = processor_.sourceFrameAt(framesSinceSeek);
-    if (!BASS_ChannelSetPosition(source_, frame * channels_ * 2)) return false;
+    if (!takeBackDecodingChannel(source_, frame)) return false;
     processor_.takeBackTo(framesSinceSeek, frame);
     return true;
 }

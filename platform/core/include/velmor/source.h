@@ -117,6 +117,13 @@ VP_INTERNAL int64_t readDecodingChannel(VpHandle channel, float *out, int64_t fr
 // Decoding channels have no read-ahead. False for an unknown handle.
 VP_INTERNAL bool dropUnheard(VpHandle channel);
 
+// A decoding channel's reads go on from `frame` of the timeline they counted since its last
+// move: across the seams of its loop region that timeline runs on (a stretcher over it sees one
+// unbroken source), so the frame is folded back into the region where the source really goes.
+// Without a loop region, a move to `frame`. False with the error code set when the channel
+// cannot go there (not a decoding channel, the frame was not read since the move).
+VP_INTERNAL bool takeBackDecodingChannel(VpHandle channel, uint64_t frame);
+
 // True when `channel` is a live decoding channel.
 VP_INTERNAL bool isDecodingChannel(VpHandle channel);
 

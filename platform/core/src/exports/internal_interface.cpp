@@ -45,6 +45,15 @@ bool dropUnheard(VpHandle handle) {
     });
 }
 
+bool takeBackDecodingChannel(VpHandle handle, uint64_t frame) {
+    return guarded<bool>(false, [&] {
+        auto channel = lookupChannel(handle);
+        if (!channel) return false;
+        if (const int32_t result = channel->takeBackDecoded(frame); result != VP_OK) return fail(result, false);
+        return succeed(true);
+    });
+}
+
 bool isDecodingChannel(VpHandle handle) {
     return guarded<bool>(false, [&] {
         auto channel = handle ? runtime().channels.find(handle) : nullptr;
