@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <thread>
+#include <vector>
 
 #include "busy_cores.h"
 #include "fx_session.h"
@@ -369,6 +370,102 @@ TEST(TempoStreamTest, SeekWhilePlayingGoesOnFromTheNewSourcePosition) {
 
     // About 0.4 s of source, then 0.9 s more, at 0.8 x speed.
     EXPECT_NEAR(secondsWithSound(velmor::test::channel(heard, 0)), 1.3 / 0.8, 0.1);
+}
+
+// Frames `channel` has played.
+uint64_t framesAt(VpHandle channel) { return BASS_ChannelGetPosition(channel) / 4; }
+
+// Where each pass of a section begins in `mono`: the section opens with an accent (twice the
+// level of the rest), found in 2 ms windows. The stretcher may split an accent into pieces a few
+// tens of milliseconds apart: a pass begins with the first after a quarter second without one.
+std::vector<int64_t> accentsIn(const std::vector<float> &mono) {
+    const int64_t window = kRate / 500;
+    std::vector<int64_t> found;
+    int64_t last = -kRate;
+    for (int64_t at = 0; at + window <= static_cast<int64_t>(mono.size()); at += window / 2) {
+        if (velmor::test::peak(std::vector<float>(mono.begin() + at, mono.begin() + at + window)) <= 0.375) continue;
+        if (at - last > kRate / 4) found.push_back(at);
+        last = at;
+    }
+    return found;
+}
+
+TEST(TempoStreamTest, AChangeJustBeforeALoopSeamIsHeardAtOnceAndEveryPassAfterItAtTheNewSpeed) {
+    // The seam lies inside what the stream decoded ahead: that stretch is made again across the
+    // seam, so the change is heard within a period and the stretcher's latency, every later pass
+    // lasts the section at the new speed, and each pass is reported once.
+    constexpr int64_t kFrom = kRate / 2, kTo = kRate;
+    velmor::test::Audio song = velmor::test::sine(440.0, 3.0, kRate, 2, 0.25);
+    for (int64_t f = kFrom; f < kFrom + kRate / 20; ++f)
+        for (int c = 0; c < 2; ++c) song.samples[f * 2 + c] *= 2.0f;  // the accent
+    // The device's frames, heard on the right only (the stream on the left).
+    const auto level = virtualWavPath().parent_path() / "level.wav";
+    velmor::test::Audio constant{kRate, 2, std::vector<float>(static_cast<size_t>(kRate) * 20 * 2, 0.25f)};
+    ASSERT_TRUE(velmor::test::writeAudio(level, constant, velmor::test::FileFormat::WavFloat));
+
+    WavSession session;
+    ASSERT_TRUE(session.ok());
+    const VpHandle reference = BASS_StreamCreateFile(0, level.c_str(), 0, 0, 0);
+    ASSERT_NE(reference, 0u);
+    ASSERT_TRUE(BASS_ChannelSetAttributes(reference, -1, -1, 100));
+    const VpHandle tempo = BASS_FX_TempoCreate(decodingStream(song, "section.wav"), VP_FX_FREESOURCE);
+    ASSERT_NE(tempo, 0u);
+    ASSERT_TRUE(BASS_ChannelSetAttributes(tempo, -1, -1, -100));
+    ASSERT_TRUE(VP_ChannelSetLoop(tempo, kFrom * 4, kTo * 4));
+    static std::atomic<int> passes{0};
+    passes = 0;
+    ASSERT_NE(BASS_ChannelSetSync(tempo, VP_SYNC_LOOP, 0, [](VpHandle, VpHandle, uint32_t, void *) { ++passes; }, nullptr), 0u);
+    ASSERT_TRUE(BASS_ChannelPlay(reference, 0));
+    ASSERT_TRUE(BASS_ChannelPlay(tempo, 0));
+    // 70-110 ms before the second seam, at the song's speed.
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return passes >= 1; }));
+    ASSERT_TRUE(velmor::test::waitUntil([&] {
+        const uint64_t at = framesAt(tempo);
+        return at >= kTo - kRate * 110 / 1000 && at < kTo - kRate * 70 / 1000;
+    }));
+    ASSERT_TRUE(BASS_FX_TempoSet(tempo, -30.0f, -1.0f, 12.0f));
+    const auto calledAt = static_cast<int64_t>(framesAt(reference));
+    // Five passes more (0.714 s each), then a pause in the middle of a section.
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return framesAt(reference) >= static_cast<uint64_t>(calledAt + kRate * 4); }));
+    ASSERT_TRUE(velmor::test::waitUntil([&] {
+        const uint64_t at = framesAt(tempo);
+        return at >= kFrom + kRate / 5 && at < kFrom + kRate * 3 / 10;
+    }));
+    ASSERT_TRUE(BASS_ChannelPause(tempo));
+    const uint64_t pausedAt = framesAt(reference);
+    ASSERT_TRUE(velmor::test::waitUntil([&] { return framesAt(reference) >= pausedAt + kRate / 10; }));
+    const int reported = passes;
+    const Audio heard = session.finish();
+    const auto left = velmor::test::channel(heard, 0), right = velmor::test::channel(heard, 1);
+
+    const int64_t changeAt = velmor::test::firstAbove(right, 0.1f) + calledAt;
+    const int64_t window = kRate / 50;
+    int64_t shownAt = -1;
+    for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()) && shownAt < 0; at += kRate / 1000)
+        if (std::fabs(velmor::test::frequency(std::vector<float>(left.begin() + at, left.begin() + at + window), kRate) - 880.0) < 8.8)
+            shownAt = at + window;
+    ASSERT_GE(shownAt, 0);
+    const int64_t unchanged = shownAt > changeAt ? velmor::test::soundBetween(left, kRate, changeAt, shownAt) : 0;
+    EXPECT_LE(unchanged, kRate * 60 / 1000) << "heard after " << unchanged * 1000 / kRate << " ms";
+
+    const std::vector<int64_t> accents = accentsIn(left);
+    EXPECT_EQ(reported, static_cast<int>(accents.size()) - 1) << "passes reported";
+    // Nothing of the old sound after that, across the seam nor in any later pass.
+    for (int64_t at = shownAt; at + window <= static_cast<int64_t>(left.size()); at += window) {
+        const std::vector<float> piece(left.begin() + at, left.begin() + at + window);
+        if (velmor::test::peak(piece) > 0.1)
+            EXPECT_GT(velmor::test::frequency(piece, kRate), 440.0 * 1.5) << "at " << at * 1000 / kRate << " ms";
+    }
+    // The passes at the new speed: the stretcher places each accent within a few tens of
+    // milliseconds of its time (where it finds the best overlap), so their mean is measured.
+    std::vector<int64_t> after;
+    for (const int64_t accent : accents)
+        if (accent >= changeAt) after.push_back(accent);
+    ASSERT_GE(after.size(), 5u);
+    const double spans = static_cast<double>(after.size() - 1);
+    EXPECT_NEAR(static_cast<double>(after.back() - after.front()) / kRate / spans, 0.5 / 0.7, 0.06 / spans);
+    BASS_StreamFree(tempo);
+    BASS_StreamFree(reference);
 }
 
 TEST(TempoStreamTest, FailedCreationLeavesTheSourceWithTheCaller) {
