@@ -319,6 +319,16 @@ TEST(TempoStreamTest, AChangeWhileHeardKeepsThePositionAndTheSoundWhole) {
     BASS_StreamFree(tempo);
 }
 
+// Where a 20 ms window of `mono` from `from` on first holds `hz` (within 1 %): the window's end,
+// or -1.
+int64_t toneShownAfter(const std::vector<float> &mono, int64_t from, double hz) {
+    const int64_t window = kRate / 50;
+    for (int64_t at = std::max<int64_t>(0, from); at + window <= static_cast<int64_t>(mono.size()); at += kRate / 1000)
+        if (std::fabs(velmor::test::frequency(std::vector<float>(mono.begin() + at, mono.begin() + at + window), kRate) - hz) < hz * 0.01)
+            return at + window;
+    return -1;
+}
+
 TEST(TempoStreamTest, ARampOfQuickStepsIsHeardToItsEndWithoutAClick) {
     // Fifty pitch steps 2 ms apart, as a brake makes them: steps that come quicker than a
     // replacement are gathered, and the last value is heard soon after the last step.
@@ -339,10 +349,7 @@ TEST(TempoStreamTest, ARampOfQuickStepsIsHeardToItsEndWithoutAClick) {
 
     const int64_t changeAt = velmor::test::frameAfterSound(left, kRate, lastStep);
     const int64_t window = kRate / 50;
-    int64_t shownAt = -1;
-    for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()) && shownAt < 0; at += kRate / 1000)
-        if (std::fabs(velmor::test::frequency(std::vector<float>(left.begin() + at, left.begin() + at + window), kRate) - 880.0) < 8.8)
-            shownAt = at + window;
+    const int64_t shownAt = toneShownAfter(left, changeAt - window, 880.0);
     ASSERT_GE(shownAt, 0);
     // A device period, the gathering gap (20 ms), the cross-fade, the window and the stretcher.
     EXPECT_LE(shownAt > changeAt ? velmor::test::soundBetween(left, kRate, changeAt, shownAt) : 0, kRate * 80 / 1000);
@@ -440,10 +447,7 @@ TEST(TempoStreamTest, AChangeJustBeforeALoopSeamIsHeardAtOnceAndEveryPassAfterIt
 
     const int64_t changeAt = velmor::test::firstAbove(right, 0.1f) + calledAt;
     const int64_t window = kRate / 50;
-    int64_t shownAt = -1;
-    for (int64_t at = changeAt - window; at + window <= static_cast<int64_t>(left.size()) && shownAt < 0; at += kRate / 1000)
-        if (std::fabs(velmor::test::frequency(std::vector<float>(left.begin() + at, left.begin() + at + window), kRate) - 880.0) < 8.8)
-            shownAt = at + window;
+    const int64_t shownAt = toneShownAfter(left, changeAt - window, 880.0);
     ASSERT_GE(shownAt, 0);
     const int64_t unchanged = shownAt > changeAt ? velmor::test::soundBetween(left, kRate, changeAt, shownAt) : 0;
     EXPECT_LE(unchanged, kRate * 60 / 1000) << "heard after " << unchanged * 1000 / kRate << " ms";
