@@ -110,6 +110,35 @@ TEST_F(Streams, LoopRegionGoesRoundToTheFrameWithACrossFadeAtEachSeam) {
     EXPECT_FALSE(VP_ChannelSetLoop(stream, 0, 10));
 }
 
+// A decoding channel taken back to a frame of the timeline its reads counted, which runs on
+// across the region's seams (as a stretcher over it counts): the reads go on from the frame it
+// folds to, the same sound as before, seams and their cross-fades included.
+TEST_F(Streams, LoopRegionTakenBackOnItsUnrolledTimelineGoesOnFromTheFoldedFrame) {
+    const VpHandle stream = openRampDecoder();
+    ASSERT_NE(stream, 0u);
+    constexpr int from = 1000, to = 3000, length = to - from, back = length + 700;
+    ASSERT_TRUE(VP_ChannelSetLoop(stream, from * 2, to * 2));
+    std::vector<float> first(3 * length + 500);
+    ASSERT_EQ(platform::readDecodingChannel(stream, first.data(), static_cast<int64_t>(first.size())),
+              static_cast<int64_t>(first.size()));
+
+    ASSERT_TRUE(platform::takeBackDecodingChannel(stream, from + back));
+    EXPECT_EQ(BASS_ChannelGetPosition(stream), uint64_t{from + 700} * 2);
+    std::vector<float> again(first.size() - back);
+    ASSERT_EQ(platform::readDecodingChannel(stream, again.data(), static_cast<int64_t>(again.size())),
+              static_cast<int64_t>(again.size()));
+    for (size_t i = 0; i < again.size(); ++i) ASSERT_EQ(again[i], first[back + i]) << "frame " << i;
+
+    // Not read since the move, or before it: refused, and the reads go on as they were.
+    EXPECT_FALSE(platform::takeBackDecodingChannel(stream, from + first.size() + 1));
+    EXPECT_EQ(BASS_ErrorGetCode(), static_cast<uint32_t>(VP_ERROR_POSITION));
+    EXPECT_FALSE(platform::takeBackDecodingChannel(stream, from - 1));
+    float next = 0;
+    ASSERT_EQ(platform::readDecodingChannel(stream, &next, 1), 1);
+    EXPECT_NEAR(next, rampAt(from + 500), 1e-4);
+    EXPECT_TRUE(BASS_StreamFree(stream));
+}
+
 // An end mark on a decoding channel: the reads stop at the mark to the frame, the last 5 ms fading
 // out, the position stands at the mark and the length is the file's; once the mark is taken away
 // the sound goes on from there. A mark moved before what was read already cuts there.
