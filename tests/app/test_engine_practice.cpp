@@ -114,8 +114,7 @@ private slots:
         const std::vector<float> right = velmor::test::channel(out, 1);
         const auto n = static_cast<int64_t>(right.size());
         // Where the song time falls back by the section's length: the seams. Loop Play's jump into
-        // the section goes through silence (a stop and a new start), and so does the final stop:
-        // those are no seams.
+        // the section goes forward, and the final stop goes through silence: those are no seams.
         std::vector<int64_t> seams;
         const int64_t span = out.rate / 100;
         for (int64_t i = 0; i + 3 * span < n; ++i) {
@@ -130,9 +129,9 @@ private slots:
         QVERIFY(seams[0] > tail);
         const auto gap = std::find_if(right.begin() + seams[0] - tail, right.begin() + seams[3], [](float v) { return v < 0.02f; });
         QVERIFY2(gap == right.begin() + seams[3], qPrintable(QStringLiteral("silence at %1 s").arg(static_cast<double>(gap - right.begin()) / out.rate)));
-        // The speed of a pass is the slope of its song time. A step is heard once what was decoded
-        // ahead has played, a few hundred milliseconds into the pass, so each is measured over the
-        // last 0.45 s before its seam; the gain of the output cancels in their ratios.
+        // The speed of a pass is the slope of its song time. A step is made when the window learns
+        // of the pass, which a busy machine may put off, so each is measured over the last 0.45 s
+        // before its seam; the gain of the output cancels in their ratios.
         const auto slopeBefore = [&](int64_t seam) {
             double sx = 0, sy = 0, sxx = 0, sxy = 0;
             const int64_t from = seam - tail, to = seam - span;
