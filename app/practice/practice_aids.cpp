@@ -36,16 +36,22 @@ bool PracticePlayer::countPass() {
     return true;
 }
 
-// The wait before a repeat, with its count-in. The pass's end is reported when it is heard, and
-// a start is heard the output's delay after it is made: the wait is that much shorter, so the
-// pause heard is the delay set. Where the engine can begin the repeat at an exact time after the
-// end, the repeat is asked for a little earlier still and begins there to the frame.
-void PracticePlayer::startRepeatWait() {
+// The wait before a repeat or the next song. The end is reported when it is heard, and a start
+// is heard the output's delay after it is made: the wait is that much shorter, so the pause
+// heard is the delay set. Where the engine can begin what follows at an exact time after the end
+// (the next song too: its load keeps the gap), it is asked for a little earlier still and begins
+// there to the frame.
+void PracticePlayer::startWait() {
     applyDelayInterval();
     const int heardLater = static_cast<int>(std::lround(std::max(0.0, control_.outputDelayMs(0))));
     repeatInMs_ = std::max(0, tmrDelay_.interval() - heardLater);
     const bool exact = control_.setStartGap(0, tmrDelay_.interval());
     tmrDelay_.start(std::max(0, repeatInMs_ - (exact ? kRepeatEarlyMs : 0)));
+}
+
+// The wait before a repeat, with its count-in.
+void PracticePlayer::startRepeatWait() {
+    startWait();
     scheduleCountIn();
 }
 

@@ -187,6 +187,7 @@ private:
     bool countPass();
     void afterSoundFinished();
     void playLoopSection();
+    void startWait();
     void startRepeatWait();
     void scheduleCountIn();
     void endCountIn();

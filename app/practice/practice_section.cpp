@@ -132,7 +132,7 @@ void PracticePlayer::afterSoundFinished() {
     }
     if (!selectNextEntry()) return;
     if (state_.delayOn)
-        tmrDelay_.start();
+        startWait();
     else
         StartPlay();
 }
@@ -194,13 +194,13 @@ void PracticePlayer::endPractice() {
 
 void PracticePlayer::delayTick() {
     countInClicks_ = 0;  // its clicks are over: the last came a beat ago
+    tmrDelay_.stop();    // the wait is over: the start below keeps the gap it asked for
     if (state_.loopActive) {
         if (hasSection()) playLoopSection();
     } else {
         StartPlay();
     }
-    tmrDelay_.stop();
-    applyDelayInterval();  // a wait before a repeat was shortened by the output's delay
+    applyDelayInterval();  // the wait was shortened by the output's delay
 }
 
 }  // namespace tarvio

@@ -405,7 +405,9 @@ DJ_API int32_t djGetOutputDelay(int16_t player, float *delayMs);
 /* Extension: the player's next start (djPlaySound, djPlaySoundFromTo, djResumeSound) is heard
  * `gapMs` after the end of its sound or range was heard, to the frame, for a pause of an exact
  * length between the two: a caller starts somewhat before the moment, and the sound begins there.
- * At once when the moment has passed or the sound has not ended. 0, -1 unknown player, -20 no
+ * A load into the player before that start keeps the gap, counted from the end of the sound it
+ * replaces (the next song after a pause). At once when the moment has passed or the sound has
+ * not ended. 0, -1 unknown player, -20 no
  * sound, or the platform's error (a negative gap). */
 DJ_API int32_t djSetStartGap(int16_t player, float gapMs);
 

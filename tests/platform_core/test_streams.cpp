@@ -215,6 +215,14 @@ TEST_F(Streams, EndMarkStopsAPlayedChannelThereAndItGoesOnFromIt) {
     EXPECT_GT(lastAbove(left, 0.25f) - again, kRate / 20);
 }
 
+// Where a tone of level 0.5 crosses half its level, up and down.
+std::vector<int64_t> halfLevelEdges(const std::vector<float> &left) {
+    std::vector<int64_t> edges;
+    for (size_t f = 1; f < left.size(); ++f)
+        if ((left[f] > 0.25f) != (left[f - 1] > 0.25f)) edges.push_back(static_cast<int64_t>(f));
+    return edges;
+}
+
 // A start gap: a play asked for at once after the end is heard the gap after that end, to the
 // frame, and a gap already passed starts at once.
 TEST_F(Streams, StartGapBeginsTheNextPlayThatLongAfterTheEnd) {
@@ -241,14 +249,41 @@ TEST_F(Streams, StartGapBeginsTheNextPlayThatLongAfterTheEnd) {
 
     const Audio out = session_.finish();
     const std::vector<float> left = channel(out, 0);
-    std::vector<int64_t> edges;  // where the level crosses half, up and down
-    for (size_t f = 1; f < left.size(); ++f)
-        if ((left[f] > 0.25f) != (left[f - 1] > 0.25f)) edges.push_back(static_cast<int64_t>(f));
+    const std::vector<int64_t> edges = halfLevelEdges(left);
     ASSERT_EQ(edges.size(), 6u);
     const int fade = kRate * 5 / 1000;
     // From half way down the end's fade to the next sound's first frame.
     EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + fade / 2.0, 2.0);
     EXPECT_GT(edges[4] - edges[3], gap);
+}
+
+// A start gap counted from another channel's end (the next sound after the one before, which
+// is freed meanwhile): the new channel's play is heard the gap after that end, to the frame.
+TEST_F(Streams, StartGapAfterAnotherChannelBeginsItsPlayThatLongAfterThatEnd) {
+    const VpHandle first = makeTone(0.0, 2.0);
+    const VpHandle next = makeTone(0.0, 2.0);
+    ASSERT_NE(first, 0u);
+    ASSERT_NE(next, 0u);
+    constexpr int mark = 8820, gap = 13230;
+    ASSERT_TRUE(VP_ChannelSetEnd(first, uint64_t{mark} * 4));
+    ASSERT_TRUE(VP_ChannelSetEnd(next, uint64_t{mark} * 4));
+    ASSERT_TRUE(BASS_ChannelSetPosition(first, 0));
+    ASSERT_TRUE(BASS_ChannelSetPosition(next, 0));
+    ASSERT_TRUE(playToEnd(first));
+    EXPECT_FALSE(VP_ChannelSetStartGapAfter(next, first, -1.0f));
+    EXPECT_FALSE(VP_ChannelSetStartGapAfter(next, 0xDEAD, 0.1f));
+    EXPECT_EQ(BASS_ErrorGetCode(), VP_ERROR_HANDLE);
+    ASSERT_TRUE(VP_ChannelSetStartGapAfter(next, first, static_cast<float>(gap) / kRate));
+    EXPECT_TRUE(BASS_StreamFree(first));
+    ASSERT_TRUE(playToEnd(next));
+    EXPECT_TRUE(BASS_StreamFree(next));
+
+    const Audio out = session_.finish();
+    const std::vector<float> left = channel(out, 0);
+    const std::vector<int64_t> edges = halfLevelEdges(left);
+    ASSERT_EQ(edges.size(), 4u);
+    const int fade = kRate * 5 / 1000;
+    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + fade / 2.0, 2.0);
 }
 
 TEST_F(Streams, MemoryStreamReadsTheCallersImage) {

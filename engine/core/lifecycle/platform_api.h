@@ -27,7 +27,7 @@ namespace velmor::engine {
     X(BASS_RecordGetInputName) X(BASS_RecordGetInput) X(BASS_RecordSetInput) X(BASS_RecordStart)     \
     X(BASS_ChannelSetAttribute) X(BASS_ChannelGetAttribute) X(VP_CancelStreamURL)  \
     X(VP_ChannelSetLoop) X(VP_ChannelSetEnd) X(VP_ChannelGetOutputDelay) \
-    X(VP_ChannelSetStartGap)
+    X(VP_ChannelSetStartGap) X(VP_ChannelSetStartGapAfter)
 
 #define VELMOR_PLATFORM_FX_FUNCTIONS(X)                                                             \
     X(BASS_FX_TempoCreate) X(BASS_FX_TempoSet) X(BASS_FX_TempoGet) X(BASS_FX_TempoGetRateRatio)       \

@@ -119,7 +119,8 @@ struct PlayState {
     uint32_t soundEndChannel = 0;      // ...this channel
     ResettableAtomic<uint32_t> soundEndHeard{0};  // the channel whose end was heard, not yet handled
     std::chrono::steady_clock::time_point endSeenAt{};  // the poll round saw the end, not yet heard
-    ResettableAtomic<uint64_t> passesHeard{0};  // loop passes heard, not yet reported: sync << 32 | count
+    ResettableAtomic<uint64_t> passesHeard{0};
+    float startGapSeconds = 0.0f;      // a start gap asked for, not yet used by a play (start_gap.h)  // loop passes heard, not yet reported: sync << 32 | count
 };
 
 struct SoundInfo {

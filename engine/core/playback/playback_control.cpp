@@ -11,6 +11,7 @@
 #include "player.h"
 #include "position.h"
 #include "position_query.h"
+#include "start_gap.h"
 #include "player_steps.h"
 
 namespace velmor::engine {
@@ -34,6 +35,7 @@ int32_t applyPlayFlags(CPlayer &player, bool loop) {
 
 // A new start reports its end again.
 void startedPlaying(CPlayer &player, DeferredEvents &events) {
+    startGapUsed(player);
     player.playStartTick = tickCountMs();
     player.endSignalled = false;
     events.add(player.index, DJ_EVENT_PLAYING, 0);

@@ -9,6 +9,7 @@
 #include "playback_marked_end.h"
 #include "position.h"
 #include "position_query.h"
+#include "start_gap.h"
 #include "poll_thread.h"
 
 namespace velmor::engine {
@@ -76,6 +77,7 @@ int32_t playSoundRangeLooped(CPlayer &player, uint32_t from, uint32_t to, int16_
         endRangeLoop(player);
         return result;
     }
+    startGapUsed(player);
     player.playStartTick = tickCountMs();
     player.endSignalled = false;
     events.add(player.index, DJ_EVENT_PLAYING, 0);

@@ -4,6 +4,7 @@
 #include "playback_api_shim.h"
 #include "position.h"
 #include "position_query.h"
+#include "start_gap.h"
 #include "time_format.h"
 
 using namespace velmor::engine;
@@ -45,11 +46,8 @@ DJ_API int32_t djGetOutputDelay(int16_t player, float *delayMs) {
 }
 
 DJ_API int32_t djSetStartGap(int16_t player, float gapMs) {
-    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER, [&](CPlayer &p, DeferredEvents &) {
-        if (p.channel == 0) return int32_t{DJ_ERR_NO_SOUND};
-        if (!platform().core.VP_ChannelSetStartGap(p.channel, gapMs / 1000.0f)) return lastPlatformError();
-        return int32_t{DJ_OK};
-    });
+    return withLockedPlayer<int32_t>(player, DJ_ERR_NO_PLAYER, DJ_ERR_OTHER,
+                                     [&](CPlayer &p, DeferredEvents &) { return setStartGap(p, gapMs); });
 }
 
 DJ_API int32_t djGetSoundDuration(int16_t player) { return durationOrCode(player); }

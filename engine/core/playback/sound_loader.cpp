@@ -15,6 +15,7 @@
 #include "play_list_paths.h"
 #include "player.h"
 #include "settings_reapplication.h"
+#include "start_gap.h"
 #include "player_steps.h"
 
 namespace velmor::engine {
@@ -150,11 +151,13 @@ struct OpenOutcome {
 // Steps 2 to 10 of a load: release, path, creation calls, tempo stream, fader check.
 // Caller holds the player's lock.
 OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
-    if (player.channel != 0) {
+    const bool replaces = player.channel != 0;
+    CarriedStartGap carried(player);  // keeps the channel out of the release below until the end
+    if (replaces) {
         if (request.reset) {
             releaseSound(player);
             player.reset();
-        } else {
+        } else if (player.channel != 0) {
             freeChannel(player.channel, player.isModule, player.isTempoStream);
             player.channel = 0;
         }
@@ -201,6 +204,7 @@ OpenOutcome openSound(CPlayer &player, const LoadRequest &request) {
     }
     watchOutputFailure(player.channel);
     watchSoundEnd(player);
+    carried.applyTo(player);
 
     if (request.variant == LoadVariant::Mixing) {
         const int32_t mixingSeconds = playerSteps().faderMixingSeconds(player);

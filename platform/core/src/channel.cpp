@@ -111,9 +111,10 @@ int32_t Channel::play(bool restart) {
     }
     ended_.store(false);
     // A gap after the last end: the mixer begins the sound at that clock, to the frame.
-    const uint64_t endedAt = endedAt_.load();
+    const uint64_t endedAt = startAfter_ != 0 ? startAfter_ : endedAt_.load();
     startAt_.store(startGap_ != 0 && endedAt != 0 ? endedAt + startGap_ : 0);
     startGap_ = 0;
+    startAfter_ = 0;
     state_.store(PlayState::Playing);
     runtime().wakeDecoder();
     return VP_OK;

@@ -109,8 +109,12 @@ public:
     // It applies from the next move of the position. VP_OK or VP_ERROR_*.
     int32_t setEnd(uint64_t frame);
     // The next play is heard `frames` device frames after the channel's last end was (see
-    // VP_ChannelSetStartGap); at once when that moment has passed or it never ended.
-    void setStartGap(uint64_t frames);
+    // VP_ChannelSetStartGap), or after the device clock `after` when that is not 0 (another
+    // channel's last end, VP_ChannelSetStartGapAfter); at once when that moment has passed or
+    // there was no end.
+    void setStartGap(uint64_t frames, uint64_t after = 0);
+    // The device clock at which the channel's last end was heard; 0 when it never ended.
+    uint64_t endedAt() const { return endedAt_.load(std::memory_order_acquire); }
     // Whether the latest setEnd left frames already read on the wrong side of the mark.
     bool markMovedAcrossReads() {
         std::lock_guard lock(sourceMutex_);
@@ -382,6 +386,7 @@ private:
     std::atomic<uint64_t> endedAt_{0};
     uint64_t outputUntil_ = 0;  // mixer: the clock after the last frame it output
     uint64_t startGap_ = 0;
+    uint64_t startAfter_ = 0;
     std::atomic<uint64_t> startAt_{0};
 
     // Published position: source frame of the last seek and frames played since; guarded by a

@@ -50,9 +50,10 @@ bool Channel::decodedAcross(uint64_t before, uint64_t after) {
     return movedAcross_;
 }
 
-void Channel::setStartGap(uint64_t frames) {
+void Channel::setStartGap(uint64_t frames, uint64_t after) {
     std::lock_guard control(controlMutex_);
     startGap_ = frames;
+    startAfter_ = after;
 }
 
 int64_t Channel::beforeEnd(int64_t frames) const {

@@ -328,6 +328,12 @@ VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle channel, uint64_t end);
  * ended. 1, or 0 with VP_ERROR_HANDLE, VP_ERROR_ILLPARAM (negative), VP_ERROR_DECODE (a
  * decoding channel). */
 VP_EXPORT VpBool VP_ChannelSetStartGap(VpHandle channel, float seconds);
+/* As VP_ChannelSetStartGap, counted from the last end heard of `previous`, another channel on the
+ * same output (the sound played before this one, which may be freed once this returns): the
+ * channel's next BASS_ChannelPlay is heard `seconds` after that end, to the frame; at once when
+ * the moment has passed or `previous` never ended. 1, or 0 with VP_ERROR_HANDLE,
+ * VP_ERROR_ILLPARAM, VP_ERROR_DECODE, or VP_ERROR_NOTAVAIL (`previous` plays on another output). */
+VP_EXPORT VpBool VP_ChannelSetStartGapAfter(VpHandle channel, VpHandle previous, float seconds);
 /* Seconds from now until a sound started now on the channel's output is heard: what the
  * output holds unheard (0 on virtual outputs, which have no delay, and for decoding channels);
  * negative on failure (VP_ERROR_HANDLE). */

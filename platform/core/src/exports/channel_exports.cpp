@@ -218,10 +218,18 @@ VP_EXPORT VpBool VP_ChannelSetEnd(VpHandle handle, uint64_t end) {
 }
 
 VP_EXPORT VpBool VP_ChannelSetStartGap(VpHandle handle, float seconds) {
+    return VP_ChannelSetStartGapAfter(handle, handle, seconds);
+}
+
+VP_EXPORT VpBool VP_ChannelSetStartGapAfter(VpHandle handle, VpHandle previous, float seconds) {
     return channelCall(handle, [&](Channel &channel) {
         if (!(seconds >= 0.0f) || std::isinf(seconds)) return int32_t{VP_ERROR_ILLPARAM};
         if (!channel.device()) return int32_t{VP_ERROR_DECODE};
-        channel.setStartGap(static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * channel.device()->rate())));
+        const auto before = previous == handle ? nullptr : runtime().channels.find(previous);
+        if (previous != handle && !before) return int32_t{VP_ERROR_HANDLE};
+        if (before && before->device() != channel.device()) return int32_t{VP_ERROR_NOTAVAIL};
+        const auto frames = static_cast<uint64_t>(std::llround(static_cast<double>(seconds) * channel.device()->rate()));
+        channel.setStartGap(frames, before ? before->endedAt() : 0);
         return int32_t{VP_OK};
     });
 }
