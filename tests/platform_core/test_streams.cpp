@@ -215,13 +215,18 @@ TEST_F(Streams, EndMarkStopsAPlayedChannelThereAndItGoesOnFromIt) {
     EXPECT_GT(lastAbove(left, 0.25f) - again, kRate / 20);
 }
 
-// Where a tone of level 0.5 crosses half its level, up and down.
-std::vector<int64_t> halfLevelEdges(const std::vector<float> &left) {
+// Where the left channel of a tone of level 0.5 crosses half its level, up and down.
+std::vector<int64_t> halfLevelEdges(const Audio &out) {
+    const std::vector<float> left = channel(out, 0);
     std::vector<int64_t> edges;
     for (size_t f = 1; f < left.size(); ++f)
         if ((left[f] > 0.25f) != (left[f - 1] > 0.25f)) edges.push_back(static_cast<int64_t>(f));
     return edges;
 }
+
+// From half way down the 5 ms fade at an end mark to the frame that ends it: the silence from
+// the half-level edge to the next sound is the gap and this.
+constexpr double kHalfEndFade = kRate * 5 / 1000 / 2.0;
 
 // A start gap: a play asked for at once after the end is heard the gap after that end, to the
 // frame, and a gap already passed starts at once.
@@ -247,13 +252,9 @@ TEST_F(Streams, StartGapBeginsTheNextPlayThatLongAfterTheEnd) {
     EXPECT_FALSE(VP_ChannelSetStartGap(tone, -1.0f));
     EXPECT_TRUE(BASS_StreamFree(tone));
 
-    const Audio out = session_.finish();
-    const std::vector<float> left = channel(out, 0);
-    const std::vector<int64_t> edges = halfLevelEdges(left);
+    const std::vector<int64_t> edges = halfLevelEdges(session_.finish());
     ASSERT_EQ(edges.size(), 6u);
-    const int fade = kRate * 5 / 1000;
-    // From half way down the end's fade to the next sound's first frame.
-    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + fade / 2.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + kHalfEndFade, 2.0);
     EXPECT_GT(edges[4] - edges[3], gap);
 }
 
@@ -278,12 +279,9 @@ TEST_F(Streams, StartGapAfterAnotherChannelBeginsItsPlayThatLongAfterThatEnd) {
     ASSERT_TRUE(playToEnd(next));
     EXPECT_TRUE(BASS_StreamFree(next));
 
-    const Audio out = session_.finish();
-    const std::vector<float> left = channel(out, 0);
-    const std::vector<int64_t> edges = halfLevelEdges(left);
+    const std::vector<int64_t> edges = halfLevelEdges(session_.finish());
     ASSERT_EQ(edges.size(), 4u);
-    const int fade = kRate * 5 / 1000;
-    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + fade / 2.0, 2.0);
+    EXPECT_NEAR(static_cast<double>(edges[2] - edges[1]), gap + kHalfEndFade, 2.0);
 }
 
 TEST_F(Streams, MemoryStreamReadsTheCallersImage) {
