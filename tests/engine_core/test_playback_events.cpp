@@ -87,6 +87,18 @@ TEST_F(PlaybackEvents, EndWithoutRewindFinishesOnceAlthoughEveryRoundSeesTheEnd)
     EXPECT_FALSE(anotherEventWithin(DJ_EVENT_SOUND_FINISHED, 2, std::chrono::milliseconds(200)));
 }
 
+// The platform reports no end for a sound placed at its end while stopped: the poll round, which
+// otherwise waits for that report, stands in once it is overdue.
+TEST_F(PlaybackEvents, ASoundPlacedAtItsEndWhileStoppedIsReportedFinishedOnce) {
+    const std::string path = writeSound("ramp.wav", ramp(0.4));
+    ASSERT_EQ(djLoadSound(player, path.c_str()), DJ_OK);
+    djSetScaleUnits(player, 0);
+    ASSERT_EQ(djSeekSound(player, 400), DJ_OK);
+    ASSERT_TRUE(waitForEvent(DJ_EVENT_SOUND_FINISHED));
+    EXPECT_FALSE(anotherEventWithin(DJ_EVENT_SOUND_FINISHED, 1, std::chrono::milliseconds(500)));
+    EXPECT_EQ(djGetCurrentPos(player), 0) << "rewound at the end";
+}
+
 TEST_F(PlaybackEvents, SeekWhilePlayingPlaysOnFromTheNewPlaceWithoutAStop) {
     const double length = 3.0;
     const std::string path = writeSound("ramp.wav", ramp(length));
