@@ -457,8 +457,8 @@ TEST(TempoStreamTest, AChangeJustBeforeALoopSeamIsHeardAtOnceAndEveryPassAfterIt
     // Nothing of the old sound after that, across the seam nor in any later pass.
     for (int64_t at = shownAt; at + window <= static_cast<int64_t>(left.size()); at += window) {
         const std::vector<float> piece(left.begin() + at, left.begin() + at + window);
-        if (velmor::test::peak(piece) > 0.1)
-            EXPECT_GT(velmor::test::frequency(piece, kRate), 440.0 * 1.5) << "at " << at * 1000 / kRate << " ms";
+        if (velmor::test::peak(piece) <= 0.1) continue;
+        EXPECT_GT(velmor::test::frequency(piece, kRate), 440.0 * 1.5) << "at " << at * 1000 / kRate << " ms";
     }
     // The passes at the new speed: the stretcher places each accent within a few tens of
     // milliseconds of its time (where it finds the best overlap), so their mean is measured.
