@@ -51,8 +51,11 @@ void closesAfterTheHeaders(Connection &connection) {
 
 void redirectsWithoutEnd(Connection &connection) {
     static std::atomic<int> hop{0};
+    // The connection ends with the answer, and says so: a client that kept it for the next hop
+    // could send into a socket this server is closing.
     if (!connection.request().empty())
-        connection.send(httpHead("HTTP/1.1 302 Found", "text/plain", 0, "Location: /hop" + std::to_string(++hop) + "\r\n"));
+        connection.send(httpHead("HTTP/1.1 302 Found", "text/plain", 0,
+                                 "Location: /hop" + std::to_string(++hop) + "\r\nConnection: close\r\n"));
 }
 
 void silentServer(Connection &connection) {
