@@ -25,9 +25,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr float kEndPercent = 100.0f;
-constexpr float kBeyondEndPercent = 102.0f;
-
 struct PlayerRound {
     EndOutcome end;
     RangeEndForecast forecast;  // when a playing range is about to end

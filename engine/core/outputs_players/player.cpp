@@ -20,17 +20,20 @@ void CPlayer::reset() {
     mixPointPercent = 0.0f;
 }
 
-void releaseSound(CPlayer &player) {
+void freeSoundChannel(uint32_t channel, bool isModule, bool isTempoStream) {
     const PlatformCore &core = platform().core;
-    if (player.channel != 0 && core.BASS_StreamFree) {
-        if (player.isTempoStream) platform().fx.BASS_FX_BPM_Free(player.channel);
-        // A tempo stream frees its decoder with it; a module is freed by the module call.
-        if (player.isModule && !player.isTempoStream) {
-            core.BASS_MusicFree(player.channel);
-        } else {
-            core.BASS_StreamFree(player.channel);
-        }
+    if (channel == 0 || !core.BASS_StreamFree) return;
+    if (isTempoStream) platform().fx.BASS_FX_BPM_Free(channel);
+    // A tempo stream frees its decoder with it; a module is freed by the module call.
+    if (isModule && !isTempoStream) {
+        core.BASS_MusicFree(channel);
+    } else {
+        core.BASS_StreamFree(channel);
     }
+}
+
+void releaseSound(CPlayer &player) {
+    freeSoundChannel(player.channel, player.isModule, player.isTempoStream);
     player.channel = 0;
     if (player.memBuffer) {
         std::free(player.memBuffer);

@@ -212,6 +212,8 @@ public:
 // Frees the loaded sound: BPM state of a tempo stream, the channel with every decoder behind
 // it, and a CD track's memory image. Caller holds `mutex`. Safe on an empty player.
 void releaseSound(CPlayer &player);
+// Frees a loaded sound's channel (with its tempo detection, by the call its kind needs).
+void freeSoundChannel(uint32_t channel, bool isModule, bool isTempoStream);
 
 // The player with that number, or null (no device selection: for the poll thread and timers).
 CPlayer *findPlayer(int16_t number);

@@ -13,9 +13,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr float kEndPercent = 100.0f;
 constexpr float kStoppedEndPercent = 99.8f;
-constexpr float kBeyondEndPercent = 102.0f;
 
 // How long after the poll round saw the end its report may take beyond the output's delay: a
 // busy machine's notification thread, the report of a real end, wins well within it.

@@ -21,6 +21,10 @@ namespace velmor::engine {
 
 class CPlayer;
 
+// Percentages of a sound's position: its end, and beyond what a position can be off by.
+constexpr float kEndPercent = 100.0f;
+constexpr float kBeyondEndPercent = 102.0f;
+
 // Asks the platform for the end of the player's new channel (not for modules: their end is
 // the poll round's). False when it cannot be had: the poll round then handles the end alone.
 bool watchSoundEnd(CPlayer &player);

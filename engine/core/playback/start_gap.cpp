@@ -25,13 +25,7 @@ CarriedStartGap::CarriedStartGap(CPlayer &player) {
     player.startGapSeconds = 0.0f;
 }
 
-CarriedStartGap::~CarriedStartGap() {
-    if (channel_ == 0) return;
-    const Platform &tables = platform();
-    if (isTempoStream_) tables.fx.BASS_FX_BPM_Free(channel_);
-    if (isModule_ && !isTempoStream_) tables.core.BASS_MusicFree(channel_);
-    else tables.core.BASS_StreamFree(channel_);
-}
+CarriedStartGap::~CarriedStartGap() { freeSoundChannel(channel_, isModule_, isTempoStream_); }
 
 void CarriedStartGap::applyTo(CPlayer &player) {
     if (channel_ == 0 || player.channel == 0) return;
